@@ -9,13 +9,12 @@
 //    commits are durable; cp's copies sit in the page cache). Rounds alternate the copy and
 //    the adding; the medians are compared. A ratio is baseline time / add time (1.0: as fast
 //    as the baseline). --batch-mb sets the size of the adding's transactions.
-// 2. Memory: one file of 300 MB added in a fresh process; its peak resident set (getrusage)
-//    is reported with the process's own size before adding.
+// 2. Memory: one file of 300 MB added in a fresh process: the growth of its resident set
+//    during the add — the peak reached while adding (the kernel's high-water mark, reset just
+//    before the add) less the resident set just before it.
 //
 // The work dir (default: a temporary folder under the current directory) holds the files and
 // the libraries and is removed at the end.
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,10 +39,21 @@ namespace {
 constexpr qint64 kPhotoBytes = 3LL * 1000 * 1000;
 constexpr qint64 kLargeBytes = 300LL * 1024 * 1024;
 
-long maxRssKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+long statusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Resets the resident set's high-water mark to the current size, so that VmHWM afterwards is
+// the peak of what follows.
+bool resetPeakRss() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 [[noreturn]] void fail(const QString& why) {
@@ -100,14 +110,16 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The child process of the memory measurement: adds one file, prints two sizes in KiB.
+// The child process of the memory measurement: adds one file, prints the resident set before
+// the add and its peak during the add, in KiB.
 int addOneFile(const QString& library, const QString& file) {
     store::PhotoLibrary lib;
     newLibrary(lib, library);
-    const long before = maxRssKiB();
+    if (!resetPeakRss()) fail(QStringLiteral("cannot reset the peak resident set"));
+    const long before = statusKiB("VmRSS");
     const photos::ImportResult r = photos::addPhotoFiles(lib, QStringLiteral("1"), {file});
     if (!r.ok()) fail(r.error);
-    std::printf("%ld %ld\n", before, maxRssKiB());
+    std::printf("%ld %ld\n", before, statusKiB("VmHWM"));
     return 0;
 }
 
@@ -198,7 +210,10 @@ int main(int argc, char** argv) {
         fail(QStringLiteral("the memory run failed: ") + QString::fromLocal8Bit(child.readAllStandardError()));
     const QStringList sizes = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
     if (sizes.size() != 2) fail(QStringLiteral("the memory run printed nothing"));
-    std::printf("memory: one %lld MB file, peak RSS %.1f MB (%.1f MB before adding; target < 80 MB)\n",
-                kLargeBytes / (1024 * 1024), sizes[1].toDouble() / 1024, sizes[0].toDouble() / 1024);
+    const double before = sizes[0].toDouble() / 1024;
+    const double peak = sizes[1].toDouble() / 1024;
+    std::printf("memory: one %lld MB file, resident set grew by %.1f MB during the add"
+                " (%.1f MB before, peak %.1f MB during)\n",
+                kLargeBytes / (1024 * 1024), peak - before, before, peak);
     return 0;
 }

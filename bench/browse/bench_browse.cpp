@@ -6,11 +6,13 @@
 // 1. List mode, an album of 10,000 photos: TreeChange until the list is filled (no photo
 //    bytes are read for that), and until the first row's preview is done.
 // 2. Preview of a 6000 x 4000 camera JPEG in a 1000 x 700 preview: from ListView1Click to
-//    the image painted, against libjpeg-turbo decoding the same bytes at the same DCT scale.
+//    the image painted, against libjpeg-turbo decoding the same bytes at the same DCT scale;
+//    the two take turns and swap order every run.
 // 3. Thumbnail mode, an album of 500 photos of 4000 x 3000, half with an embedded EXIF
 //    thumbnail: until the first screen of thumbnails is painted and until all are made,
-//    against decoding every photo at full size on one core. The longest pause of the UI
-//    thread during the load is reported too.
+//    against decoding every photo at full size on one core, measured right before each run.
+//    Runs with both cores and with one worker; the one-worker run prints the one-core against
+//    one-core ratio. The longest pause of the UI thread during the load is reported too.
 //
 // Run it with QT_QPA_PLATFORM=offscreen (or on a display). The work dir holds the library
 // and the temporary files (TMPDIR is pointed there); it is removed at the end.
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -143,22 +146,22 @@ QByteArray withCameraData(const QByteArray& jpeg, const QImage& photo, bool thum
     return QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
 }
 
-// Decodes with libjpeg-turbo at scale num/denom; returns milliseconds.
+// Decodes with libjpeg-turbo at scale num/denom; returns milliseconds. The pixels go into an
+// uninitialised buffer, as the program decodes into a fresh QImage.
 double tjDecode(const QByteArray& jpeg, int num, int denom) {
-    tjhandle tj = tjInitDecompress();
     QElapsedTimer t;
     t.start();
+    tjhandle tj = tjInitDecompress();
     int w = 0, h = 0, sub = 0, cs = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.constData());
     tjDecompressHeader3(tj, bytes, static_cast<unsigned long>(jpeg.size()), &w, &h, &sub, &cs);
     const int sw = TJSCALED(w, (tjscalingfactor{num, denom}));
     const int sh = TJSCALED(h, (tjscalingfactor{num, denom}));
-    std::vector<unsigned char> pixels(static_cast<size_t>(sw) * static_cast<size_t>(sh) * 4);
-    tjDecompress2(tj, bytes, static_cast<unsigned long>(jpeg.size()), pixels.data(), sw, sw * 4,
+    std::unique_ptr<unsigned char[]> pixels(new unsigned char[static_cast<size_t>(sw) * static_cast<size_t>(sh) * 4]);
+    tjDecompress2(tj, bytes, static_cast<unsigned long>(jpeg.size()), pixels.get(), sw, sw * 4,
                   sh, TJPF_BGRX, 0);
-    const double elapsed = ms(t);
     tjDestroy(tj);
-    return elapsed;
+    return ms(t);
 }
 
 // The smallest libjpeg-turbo scale whose output covers `target`.
@@ -357,8 +360,10 @@ public:
         const QSize shown(qRound(shownF.width()), qRound(shownF.height()));
         const auto [num, denom] = scaleCovering(full, shown);
 
+        // The two sides take turns and swap places every run, so that neither always runs
+        // on caches the other warmed.
         std::vector<double> click, scaled, fullDecode;
-        for (int run = 0; run < 7; ++run) {
+        const auto programOnce = [&] {
             ui::DeleteTempFiles();   // the row's file is written again: a first showing
             view->clear();
             settle();
@@ -368,7 +373,11 @@ public:
             m_browser->ListView1Click();
             view->viewport()->repaint();
             click.push_back(ms(t));
+        };
+        for (int run = 0; run < 7; ++run) {
+            if (run % 2 == 0) programOnce();
             scaled.push_back(tjDecode(m_bigJpeg, num, denom));
+            if (run % 2 == 1) programOnce();
             if (run < 3) fullDecode.push_back(tjDecode(m_bigJpeg, 1, 1));
         }
         const double ratio = median(click) / median(scaled);
@@ -423,17 +432,20 @@ public:
                     median(write), median(withThumb), median(without), median(scaled), median(full));
     }
 
-    void thumbnails() {
-        // Baseline: every photo decoded at full size on one core.
+    // Every photo decoded at full size on one core: the baseline of a thumbnail run, measured
+    // right before each run so that both see the same machine.
+    std::pair<double, double> fullDecodeBaseline() {
         QElapsedTimer b;
-        const double baselineCpuStart = cpuMs();
+        const double cpuStart = cpuMs();
         b.start();
         for (size_t which : m_thumbRowBytes) tjDecode(m_thumbBytes[which], 1, 1);
-        const double baseline = ms(b);
-        const double baselineCpu = cpuMs() - baselineCpuStart;
+        return {ms(b), cpuMs() - cpuStart};
+    }
 
+    void thumbnails() {
         const int threadRuns[] = {QThread::idealThreadCount(), QThread::idealThreadCount(), 1};
         for (int run = 0; run < 3; ++run) {
+            const auto [baseline, baselineCpu] = fullDecodeBaseline();
             m_browser->thumbnailLoader()->setThreadCount(threadRuns[run]);
             select(node(m_otherAlbum));
             if (m_browser->DisplayMode() != u"2") m_browser->viewCommand(312);
@@ -486,6 +498,11 @@ public:
             std::printf("   full-size decode of all, one core    : %7.1f ms (CPU %.0f ms)\n", baseline, baselineCpu);
             std::printf("   CPU time of the load, all threads    : %7.1f ms; load average %.1f\n", allCpu, loadAverage());
             std::printf("   ratio                                : %7.3f    (target <= 0.25)\n", all / baseline);
+            if (threadRuns[run] == 1)
+                std::printf("   ratio, one core against one core     : %7.3f\n", all / baseline);
+            else
+                std::printf("   ratio, %d workers' CPU against one core: %6.3f\n", threadRuns[run],
+                            allCpu / baselineCpu);
             std::printf("   longest pause of the UI thread       : %7.1f ms\n", longestPause);
         }
         m_browser->thumbnailLoader()->setThreadCount(QThread::idealThreadCount());

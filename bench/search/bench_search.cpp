@@ -6,6 +6,7 @@
 //           current row, and the repaint that reads the texts of the rows shown,
 //   dataset the baseline: the whole result (ids, album name by the left join, names,
 //           descriptions, dates, file names) opened as a db::Query, the general dataset.
+// The three take turns within each keystroke, three runs each, and each prints its median.
 //
 //   bench_search [--photos N] [--blob-kb K] [--library FILE]
 //
@@ -171,31 +172,34 @@ int main(int argc, char** argv) {
     std::printf("%-12s %8s %10s %10s %10s %8s\n", "text", "rows", "search ms", "window ms",
                 "dataset ms", "dataset/window");
     for (const QString& text : keystrokes) {
+        // The three sides take turns, three runs each, so that a change in the machine's load
+        // touches them alike; each figure is the median of its runs.
         std::vector<double> searchRuns;
+        std::vector<double> windowRuns;
+        std::vector<double> datasetRuns;
         for (int run = 0; run < 3; ++run) {
-            const auto start = Clock::now();
+            auto start = Clock::now();
             model.search(library.AdoConn(), text);
             searchRuns.push_back(msSince(start));
-        }
-        std::vector<double> windowRuns;
-        for (int run = 0; run < 3; ++run) {
+
             window.EdtValue->blockSignals(true);
             window.EdtValue->setText(QStringLiteral("\x01"));  // a different text each time
             window.EdtValue->blockSignals(false);
             QApplication::processEvents();
-            const auto start = Clock::now();
+            start = Clock::now();
             window.EdtValue->setText(text);
             QApplication::processEvents();
             windowRuns.push_back(msSince(start));
-        }
-        db::Query dataset(&library.AdoConn());
-        dataset.setSql(kWholeResult + photos::PhotoSearchModel::conditionFor(text) +
-                       QStringLiteral(" order by album_id Desc"));
-        const auto start = Clock::now();
-        dataset.open();
-        const double datasetMs = msSince(start);
 
+            db::Query dataset(&library.AdoConn());
+            dataset.setSql(kWholeResult + photos::PhotoSearchModel::conditionFor(text) +
+                           QStringLiteral(" order by album_id Desc"));
+            start = Clock::now();
+            dataset.open();
+            datasetRuns.push_back(msSince(start));
+        }
         const double searchMs = median(searchRuns);
+        const double datasetMs = median(datasetRuns);
         const double windowMs = median(windowRuns);
         windowTimes.push_back(windowMs);
         // Padded by characters, not bytes, so that Chinese texts keep the columns straight.
