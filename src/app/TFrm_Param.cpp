@@ -194,6 +194,8 @@ void TFrm_Param::showEvent(QShowEvent* event) {
 
 void TFrm_Param::FormShow() {
     PageControl1->setCurrentIndex(0);
+    m_loaded = false;
+    BtnSave->setEnabled(false);
     try {
         auto text = [this](const QString& key, const QString& fallback) {
             const QString value = m_library.ReadParameter(key);
@@ -222,12 +224,19 @@ void TFrm_Param::FormShow() {
                 "create table ScrFiles(id counter PRIMARY KEY, scr_type LONGTEXT,title "
                 "LONGTEXT,remark LONGTEXT,file_name LONGTEXT,file_content LONGBINARY\t)"));
     } catch (const db::DbError& e) {
+        // Fields left half loaded must never be saved over good settings: the dialog closes
+        // once the person has read the message.
         ui::dialogs::message(this, QStringLiteral("提示信息"), e.message(), QMessageBox::Critical);
+        QMetaObject::invokeMethod(this, &TFrm_Param::reject, Qt::QueuedConnection);
+        return;
     }
+    m_loaded = true;
+    BtnSave->setEnabled(true);
     m_music->fillMusicList();
 }
 
 void TFrm_Param::BtnSaveClick() {
+    if (!m_loaded) return;
     if (m_library.readOnly()) {
         ui::dialogs::warn(this, QStringLiteral("当前照片库是以只读方式打开的，不能保存设置！"));
         return;

@@ -25,6 +25,7 @@ class MusicListPage;
 //
 // On a library opened read-only saving is refused with a message and writes nothing. A failing
 // write shows the engine's message and leaves the dialog open; rows written before it stay.
+// A failing load shows the engine's message and closes the dialog without saving anything.
 class TFrm_Param final : public TFrmBase {
     Q_OBJECT
 public:
@@ -50,6 +51,7 @@ private:
     void placeEdtTime();
 
     store::PhotoLibrary& m_library;
+    bool m_loaded = false;  // every field holds what the library and settings file hold
 
     QTabWidget* PageControl1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;

@@ -1,7 +1,7 @@
 // The settings dialog on real library files: what a showing loads, what saving stores and in
 // which order, the number filters, the fixed interval check box, the default library path in
-// the settings file, the music table made on showing, Cancel, failures while saving, a
-// read-only library, and the music page's player ending with the dialog.
+// the settings file, the music table made on showing, Cancel, failures while loading and
+// saving, a read-only library, and the music page's player ending with the dialog.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -200,6 +200,48 @@ private slots:
         for (const auto& [key, box] : kBooleans)
             QVERIFY2(child<QCheckBox>(dialog, box.toLatin1())->isChecked() == checked,
                      qPrintable(key));
+    }
+
+    // One boolean key at a time holds "False" while every other holds "True", and the three
+    // text keys hold texts of their own, so that a key read into (or written from) another
+    // key's control shows. The saving half clears a different box than the one shown cleared,
+    // so that a swap made both when showing and when saving cannot cancel itself out.
+    void everyKeyHasItsOwnControl_data() {
+        QTest::addColumn<int>("shownFalse");
+        for (int i = 0; i < kBooleans.size(); ++i)
+            QTest::newRow(qPrintable(kBooleans[i].first)) << i;
+    }
+    void everyKeyHasItsOwnControl() {
+        QFETCH(int, shownFalse);
+        for (int i = 0; i < kBooleans.size(); ++i)
+            store(kBooleans[i].first, i == shownFalse ? "False" : "True");
+        store("缩放比例", "37");
+        store("切换时间", "7");
+        store("程序标题", "标题七");
+        TFrm_Param dialog(*m_library);
+        dialog.show();
+        for (int i = 0; i < kBooleans.size(); ++i)
+            QVERIFY2(child<QCheckBox>(dialog, kBooleans[i].second.toLatin1())->isChecked() ==
+                         (i != shownFalse),
+                     qPrintable(kBooleans[i].second));
+        QCOMPARE(child<QLineEdit>(dialog, "EdtZoom")->text(), QStringLiteral("37"));
+        QCOMPARE(child<QLineEdit>(dialog, "EdtTime")->text(), QStringLiteral("7"));
+        QCOMPARE(child<QLineEdit>(dialog, "EdtTitle")->text(), QStringLiteral("标题七"));
+
+        const int savedFalse = (shownFalse + 1) % kBooleans.size();
+        for (int i = 0; i < kBooleans.size(); ++i)
+            child<QCheckBox>(dialog, kBooleans[i].second.toLatin1())->setChecked(i != savedFalse);
+        child<QLineEdit>(dialog, "EdtZoom")->setText("45");
+        child<QLineEdit>(dialog, "EdtTime")->setText("9");
+        child<QLineEdit>(dialog, "EdtTitle")->setText("标题九");
+        save(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        for (int i = 0; i < kBooleans.size(); ++i)
+            QCOMPARE(m_library->ReadParameter(kBooleans[i].first),
+                     i == savedFalse ? QStringLiteral("False") : QStringLiteral("True"));
+        QCOMPARE(m_library->ReadParameter("缩放比例"), QStringLiteral("45"));
+        QCOMPARE(m_library->ReadParameter("切换时间"), QStringLiteral("9"));
+        QCOMPARE(m_library->ReadParameter("程序标题"), QStringLiteral("标题九"));
     }
 
     void storedTextsAreShown() {
@@ -417,6 +459,33 @@ private slots:
         QCOMPARE(settingRows(), (QStringList{"缩放比例=10", "随机使用切换效果=True",
                                              "空格切换照片=True", "自动适应窗口=True"}));
         QVERIFY(!QFile::exists(ini()));
+    }
+
+    void failedLoadCannotSave() {
+        // Good settings, then a library whose rows stop being readable part-way through the
+        // showing ("全屏幕幻灯" raises) and come back before OK is pressed.
+        for (const auto& entry : kBooleans) store(entry.first, "False");
+        store("缩放比例", "25");
+        desktop::iniWrite(ini(), "PicDb", "picdbname", "/data/good.pmd");
+        const QStringList before = settingRows();
+        m_library->ExecuteSql("alter table parameter rename to parameter_kept");
+        m_library->ExecuteSql(
+            "create view parameter as select id, parent_id, case when domain_no = '全屏幕幻灯' "
+            "then abs(-9223372036854775808) else pvalue end as pvalue, domain_no, meaning "
+            "from parameter_kept");
+        TFrm_Param dialog(*m_library);
+        dialog.show();
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked[0].icon, QMessageBox::Critical);
+        m_library->ExecuteSql("drop view parameter");
+        m_library->ExecuteSql("alter table parameter_kept rename to parameter");
+
+        save(dialog);
+        QCoreApplication::processEvents();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(settingRows(), before);
+        QCOMPARE(desktop::iniRead(ini(), "PicDb", "picdbname"), QStringLiteral("/data/good.pmd"));
     }
 
     void unwritableSettingsFileKeepsDialogOpen() {
