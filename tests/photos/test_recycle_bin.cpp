@@ -1,6 +1,9 @@
 // The recycle bin window on a real library file with real image bytes: which photos it lists,
 // the preview through temporary files, restoring into an album chosen in the real album
 // picker, deleting for good after the question, and a library opened read-only.
+#include <algorithm>
+#include <utility>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -196,11 +199,40 @@ private slots:
         // Report rows alternate their colours.
         QCOMPARE(bin->ListView1->item(0, 0)->background().color(), QColor(244, 252, 227));
         QCOMPARE(bin->ListView1->item(1, 1)->background().color(), QColor(254, 255, 243));
-        // The first row is selected and shown.
+        // The first row (album_id 0 comes first, see below) is selected and shown.
         QCOMPARE(bin->ListView1->selectedItems().first()->row(), 0);
-        QVERIFY(!bin->ImageEn1->isEmpty());
-        const bool pngFirst = bin->ListView1->item(0, 0)->text() == u"null.png";
-        QCOMPARE(bin->ImageEn1->imageWidth(), pngFirst ? 40 : 64);
+        QCOMPARE(bin->ListView1->item(0, 0)->text(), QStringLiteral("zero.jpg"));
+        QCOMPARE(bin->ImageEn1->imageWidth(), 64);
+    }
+
+    // The rows come in the order the engine returns them, nothing sorted or turned around. The
+    // schema's index on (album_id, pic_name bytewise, ...) answers the statement, one term of its
+    // "or" after the other: the photos with album_id 0 first, then those with none, each group in
+    // the bytewise order of its names, which is neither the order of insertion nor the locale's
+    // ("相册10" before "相册9", "B" before "a").
+    void listsInTheOrderTheStatementReturns() {
+        struct Photo { const char* album; const char* name; };
+        const Photo added[] = {{"NULL", "相册9"}, {"0", "b.png"}, {"NULL", "B.png"},
+                               {"0", "相册9"},    {"NULL", "a.png"}, {"0", "相册10"},
+                               {"NULL", "相册10"}, {"0", "B.png"}, {"2", "in an album"}};
+        QList<std::pair<bool, QByteArray>> expected;   // (in no album, name as stored)
+        expected << std::pair{true, QByteArray("null.png")} << std::pair{false, QByteArray("zero.jpg")};
+        for (const Photo& photo : added) {
+            addPhoto(photo.album, QString::fromUtf8(photo.name), "", "/p/x.png", m_png);
+            if (QByteArrayView(photo.album) != "2")
+                expected << std::pair{QByteArrayView(photo.album) == "NULL", QByteArray(photo.name)};
+        }
+        std::sort(expected.begin(), expected.end());
+        QStringList expectedNames;
+        for (const auto& [noAlbum, name] : expected) expectedNames << QString::fromUtf8(name);
+
+        auto bin = openBin();
+        QStringList listed;
+        for (int row = 0; row < bin->ListView1->rowCount(); ++row)
+            listed << bin->ListView1->item(row, TFrm_RecycleBin::NameColumn)->text();
+        QCOMPARE(listed, expectedNames);
+        QCOMPARE(listed.first(), QStringLiteral("B.png"));   // the sort above is bytewise
+        QCOMPARE(listed.last(), QStringLiteral("相册9"));
     }
 
     void emptyBin() {
