@@ -2,6 +2,11 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
 #include <QBuffer>
 #include <QColor>
 #include <QFile>
@@ -224,6 +229,38 @@ QString writeExifThumbnail(const QString& path, const QImage& thumbnail) {
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     }
+}
+
+QByteArray jpegWithSampling(const QImage& source, bool rgbCoded, const QList<QSize>& factors) {
+    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);   // a fixture error ends the test with libjpeg's text
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(image.width());
+    cinfo.image_height = JDIMENSION(image.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, rgbCoded ? JCS_RGB : JCS_YCbCr);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    for (int i = 0; i < cinfo.num_components && i < factors.size(); ++i) {
+        cinfo.comp_info[i].h_samp_factor = factors[i].width();
+        cinfo.comp_info[i].v_samp_factor = factors[i].height();
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        auto* row = const_cast<JSAMPROW>(image.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
 }
 
 QByteArray readFile(const QString& path) {

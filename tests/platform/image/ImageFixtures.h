@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +57,11 @@ QString writeExifBytes(const QString& path, const char* key, const QByteArray& r
 
 // Embeds `thumbnail` (as JPEG) as the file's EXIF thumbnail. Returns an error text or empty.
 QString writeExifThumbnail(const QString& path, const QImage& thumbnail);
+
+// A JPEG written with libjpeg's compression API, with the components' sampling factors set
+// by hand (one QSize of horizontal x vertical factors per component). `rgbCoded` stores the
+// channels as R, G, B instead of converting them to YCbCr.
+QByteArray jpegWithSampling(const QImage& image, bool rgbCoded, const QList<QSize>& factors);
 
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);

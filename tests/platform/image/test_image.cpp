@@ -3,6 +3,8 @@
 
 #include <QFutureWatcher>
 #include <QLocale>
+#include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +47,17 @@ double meanDifference(const QImage& a, const QImage& b) {
 bool samePixels(const QImage& a, const QImage& b) {
     return a.size() == b.size()
         && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+// What `djpeg` (libjpeg's own decoder) makes of a file, with extra options such as "-scale".
+QImage djpeg(const QString& file, const QStringList& options = {}) {
+    QProcess process;
+    process.start(QStringLiteral("djpeg"), options + QStringList{QStringLiteral("-ppm"), file});
+    if (!process.waitForFinished() || process.exitCode() != 0) {
+        qWarning() << "djpeg failed:" << process.errorString() << process.readAllStandardError();
+        return {};
+    }
+    return QImage::fromData(process.readAllStandardOutput(), "PPM");
 }
 
 QString localNumber(const QString& text) {
@@ -312,6 +325,9 @@ private slots:
             QVERIFY(saveImage(fixtures::stripes(200, 150), full).ok());
             jpeg = fixtures::readFile(full);
         }
+        // A layout only libjpeg's own API reads: its errors come through that decoder.
+        const QByteArray subsampledLuma =
+            fixtures::jpegWithSampling(fixtures::stripes(200, 150), false, {{1, 1}, {2, 2}, {2, 2}});
         QByteArray png;
         {
             const QString full = path("whole.png");
@@ -343,6 +359,9 @@ private slots:
         QTest::newRow("jpeg cut in half") << "cut.jpg" << jpeg.left(jpeg.size() / 2);
         QTest::newRow("jpeg header only") << "head.jpg" << jpeg.left(200);
         QTest::newRow("jpeg signature then noise") << "sig.jpg" << (QByteArray("\xFF\xD8\xFF\xE0", 4) + garbage);
+        QTest::newRow("unusual layout cut in half") << "cut-luma.jpg" << subsampledLuma.left(subsampledLuma.size() / 2);
+        QTest::newRow("unusual layout, data zeroed")
+            << "zero-luma.jpg" << subsampledLuma.left(700) + QByteArray(subsampledLuma.size() - 700, '\0');
         QTest::newRow("png cut in half") << "cut.png" << png.left(png.size() / 2);
         QTest::newRow("bmp cut short") << "cut.bmp" << whole["bmp"].chopped(100);
         QTest::newRow("gif cut short") << "cut.gif" << whole["gif"].left(whole["gif"].size() * 3 / 4);
@@ -416,6 +435,50 @@ private slots:
         QVERIFY(!shown.document.camera.hasExif);
         const QImage reference = source.scaled(expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QVERIFY(meanDifference(shown.document.image, reference) < 10.0);
+    }
+
+    // Every JPEG layout libjpeg decodes loads, shows and thumbnails with libjpeg's pixels,
+    // including the ones TurboJPEG's header call cannot name.
+    void jpegLayoutsDecodeAsLibjpegDoes_data() {
+        QTest::addColumn<bool>("rgbCoded");
+        QTest::addColumn<QList<QSize>>("factors");
+        QTest::newRow("4:2:0") << false << QList<QSize>{{2, 2}, {1, 1}, {1, 1}};
+        QTest::newRow("4:4:4 rgb") << true << QList<QSize>{{1, 1}, {1, 1}, {1, 1}};
+        QTest::newRow("asymmetric chroma") << false << QList<QSize>{{2, 2}, {2, 1}, {1, 2}};
+        QTest::newRow("three to one") << false << QList<QSize>{{3, 1}, {1, 1}, {1, 1}};
+        QTest::newRow("subsampled luma") << false << QList<QSize>{{1, 1}, {2, 2}, {2, 2}};
+        QTest::newRow("rgb, blue subsampled") << true << QList<QSize>{{2, 2}, {2, 2}, {1, 1}};
+        QTest::newRow("rgb, green subsampled") << true << QList<QSize>{{2, 1}, {1, 1}, {2, 1}};
+    }
+
+    void jpegLayoutsDecodeAsLibjpegDoes() {
+        QFETCH(bool, rgbCoded);
+        QFETCH(QList<QSize>, factors);
+        // Smooth colour on the left, sharp edges on the right; sizes that leave partial MCUs.
+        QImage content = fixtures::gradient(100, 60);
+        {
+            QPainter painter(&content);
+            painter.drawImage(50, 0, fixtures::stripes(50, 60));
+        }
+        const QString file = path(QStringLiteral("layout-%1.jpg").arg(QTest::currentDataTag()));
+        QVERIFY(fixtures::writeFile(file, fixtures::jpegWithSampling(content, rgbCoded, factors)));
+
+        const LoadResult full = loadImage(file);
+        QVERIFY2(full.ok(), qPrintable(full.error));
+        QCOMPARE(full.document.originalSize, QSize(100, 60));
+        QCOMPARE(full.document.pixelFormat.kind, PixelKind::Rgb24);
+        const QImage reference = djpeg(file);
+        QVERIFY(!reference.isNull());
+        QVERIFY(samePixels(full.document.image, reference));
+
+        const LoadResult shown = decodeForDisplay(file, QSize(50, 30));
+        QVERIFY2(shown.ok(), qPrintable(shown.error));
+        QCOMPARE(shown.document.originalSize, QSize(100, 60));
+        QVERIFY(samePixels(shown.document.image, djpeg(file, {"-scale", "1/2"})));
+
+        const Thumbnail thumb = makeThumbnail(file, QSize(25, 15));
+        QVERIFY2(thumb.ok(), qPrintable(thumb.error));
+        QVERIFY(samePixels(thumb.image, djpeg(file, {"-scale", "1/4", "-dct", "fast", "-nosmooth"})));
     }
 
     void cameraDataReadBack() {

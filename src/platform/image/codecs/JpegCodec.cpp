@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/image/codecs/JpegLibDecoder.h"
+
 namespace image::detail {
 
 namespace {
@@ -34,9 +36,12 @@ int scaled(int length, int eighths) {
     return (length * eighths + 7) / 8;   // libjpeg rounds reduced sizes up
 }
 
-// Adobe CMYK JPEGs hold inverted values; this is how they are commonly shown.
+}  // namespace
+
 QImage fromInvertedCmyk(const QByteArray& cmyk, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
     const auto* in = reinterpret_cast<const uchar*>(cmyk.constData());
     for (int y = 0; y < height; ++y) {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -47,8 +52,6 @@ QImage fromInvertedCmyk(const QByteArray& cmyk, int width, int height) {
     }
     return image;
 }
-
-}  // namespace
 
 int jpegScaleEighths(const QSize& full, const QSize& limit) {
     const QSize target = fittedSize(full, limit);
@@ -76,6 +79,10 @@ Decoded decodeJpeg(const QByteArray& data, const QSize& maxSize, bool fast) {
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     if (tjDecompressHeader3(tj.get(), bytes, length, &width, &height, &subsampling, &colourspace) != 0
         || width <= 0 || height <= 0) {
+        // TurboJPEG refuses layouts whose subsampling it cannot name; libjpeg reads them.
+        Decoded general = decodeJpegWithLibjpeg(data, maxSize, fast);
+        if (general.fullSize.isValid())
+            return general;
         result.error = QStringLiteral("JPEG 文件头无效（%1）").arg(tj.error());
         return result;
     }

@@ -16,6 +16,9 @@ Decoded decodeJpeg(const QByteArray& data, const QSize& maxSize, bool fast = fal
 // The DCT scale (numerator over 8) decodeJpeg uses for an image of `full` shown in `limit`.
 int jpegScaleEighths(const QSize& full, const QSize& limit);
 
+// Adobe CMYK pixels (inverted values, 4 bytes each) as they are commonly shown.
+QImage fromInvertedCmyk(const QByteArray& cmyk, int width, int height);
+
 QByteArray encodeJpeg(const QImage& image, int quality, QString* error);
 
 }  // namespace image::detail
