@@ -203,9 +203,14 @@ private slots:
         if (staysReadOnly) {
             // Writing commands refuse clearly and change nothing.
             m_asked.clear();
+            QFile library(defaultLibrary());
+            QVERIFY(library.open(QIODevice::ReadOnly));
+            const QByteArray before = library.readAll();
             w.ItemClick(w.findChild<QAction*>("N42"));
             QCOMPARE(m_asked.size(), 1);
             QCOMPARE(m_asked[0].text, QString("当前照片库是以只读方式打开的，不能进行修改！"));
+            QVERIFY(library.seek(0));
+            QVERIFY(library.readAll() == before);
         }
     }
 

@@ -83,6 +83,12 @@ class TestRecycleBin final : public QObject {
         return album;
     }
 
+    // The library file as it is on disk: a command that writes nothing leaves it byte for byte.
+    QByteArray libraryBytes() const {
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     std::unique_ptr<TFrm_RecycleBin> openBin(store::PhotoLibrary& library) {
         auto bin = std::make_unique<TFrm_RecycleBin>(library);
         bin->show();
@@ -291,6 +297,7 @@ private slots:
         auto bin = openBin();
         bin->ListView1->selectRow(rowOf(*bin, "zero.jpg"));
         const QString status = bin->StatusText->text();
+        const QByteArray before = libraryBytes();
         testsupport::answerAlbumPicker(album);
         bin->BtnResume->click();
 
@@ -299,6 +306,7 @@ private slots:
         QCOMPARE(noticeTexts(), QStringList{notice});
         if (album.isEmpty()) {
             QCOMPARE(bin->ListView1->rowCount(), 2);
+            QVERIFY(libraryBytes() == before);
             return;
         }
         QCOMPARE(names(*bin), QStringList{"null.png"});
@@ -313,20 +321,24 @@ private slots:
         auto bin = openBin();
         bin->ListView1->selectRow(rowOf(*bin, "zero.jpg"));
         m_library->AdoConn().execute("delete from picture where id=" + QString::number(m_zeroPhoto));
+        const QByteArray before = libraryBytes();
         testsupport::answerAlbumPicker("旅行");
         bin->BtnResume->click();
         QCOMPARE(noticeTexts(), QStringList{"0:" + kRestoreFailed});
         QCOMPARE(bin->ListView1->rowCount(), 2);
+        QVERIFY(libraryBytes() == before);
     }
 
     void restoreWithoutASelectedPhoto() {
         auto bin = openBin();
         bin->ListView1->clearSelection();
+        const QByteArray before = libraryBytes();
         testsupport::answerAlbumPicker("旅行");
         bin->BtnResume->click();
         QCOMPARE(noticeTexts(), QStringList{"0:" + kRestoreFailed});
         QCOMPARE(albumOf(m_zeroPhoto), QStringLiteral("0"));
         QCOMPARE(albumOf(m_nullPhoto), QStringLiteral("NULL"));
+        QVERIFY(libraryBytes() == before);
     }
 
     void purge_data() {
@@ -341,6 +353,7 @@ private slots:
         ui::dialogs::Answer reply;
         reply.button = answer;
         m_answers << reply;
+        const QByteArray before = libraryBytes();
         bin->BitBtn1->click();
 
         QCOMPARE(m_requests.size(), 1);
@@ -355,6 +368,7 @@ private slots:
             QVERIFY(bin->ImageEn1->isEmpty());
         } else {
             QCOMPARE(albumOf(m_nullPhoto), QStringLiteral("NULL"));
+            QVERIFY(libraryBytes() == before);
             QCOMPARE(bin->ListView1->rowCount(), 2);
             QVERIFY(!bin->ImageEn1->isEmpty());
         }
@@ -366,11 +380,13 @@ private slots:
     void purgeWithoutASelectedPhoto() {
         auto bin = openBin();
         bin->ListView1->clearSelection();
+        const QByteArray before = libraryBytes();
         bin->BitBtn1->click();
         QVERIFY(m_requests.isEmpty());
         QCOMPARE(noticeTexts(), QStringList{"1:请选择您要删除的照片，否则无法删除！"});
         QCOMPARE(albumOf(m_nullPhoto), QStringLiteral("NULL"));
         QCOMPARE(albumOf(m_zeroPhoto), QStringLiteral("0"));
+        QVERIFY(libraryBytes() == before);
     }
 
     // A library opened read-only lists and previews, but restores and deletes nothing.
@@ -382,6 +398,7 @@ private slots:
         auto bin = openBin(readOnly);
         QCOMPARE(bin->ListView1->rowCount(), 2);
         QVERIFY(!bin->ImageEn1->isEmpty());
+        const QByteArray before = libraryBytes();
 
         // Were the picker shown, this closes it and records it, so that the test cannot hang.
         testsupport::ModalWatchdog watchdog;
@@ -399,6 +416,7 @@ private slots:
         QCOMPARE(bin->ListView1->rowCount(), 2);
         QCOMPARE(albumOf(m_nullPhoto), QStringLiteral("NULL"));
         QCOMPARE(albumOf(m_zeroPhoto), QStringLiteral("0"));
+        QVERIFY(libraryBytes() == before);
     }
 };
 

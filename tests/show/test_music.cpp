@@ -177,10 +177,12 @@ private slots:
         // The same file again is a second entry; a cancelled dialog adds nothing.
         m_answer.files = {"/m/song.mp3"};
         buttonOf(page, "sbAdd")->click();
-        m_answer.accepted = false;
-        buttonOf(page, "sbAdd")->click();
         QCOMPARE(rows().size(), 4);
         QCOMPARE(rows().last(), QStringLiteral("1|song|/m/song.mp3"));
+        const QStringList before = rows();
+        m_answer.accepted = false;
+        buttonOf(page, "sbAdd")->click();
+        QCOMPARE(rows(), before);
     }
 
     void listShowsOnlyMusicRows() {
