@@ -361,6 +361,7 @@ private slots:
 
     void addingNeedsAnAlbumAndStopsOnCancel() {
         start();
+        const QByteArray fileBefore = fileBytes(m_libraryPath);
         deselectAlbums();
         m_commands->AddPhotos();
         QVERIFY(m_requests.isEmpty());
@@ -378,6 +379,7 @@ private slots:
         QCOMPARE(m_requests.size(), 1);
         QVERIFY(ui::waitWindow() == nullptr);
         QCOMPARE(stored().size(), 2);
+        QCOMPARE(fileBytes(m_libraryPath), fileBefore);
     }
 
     void failurePartWay_data() {
@@ -549,6 +551,7 @@ private slots:
         QCOMPARE(ui::noticeHistory().last().kind, int(ui::NoticeInfo));
 
         // Cancel changes nothing.
+        const QByteArray fileBefore = fileBytes(m_libraryPath);
         testsupport::whenModal<TFrmPic_Edit>([](TFrmPic_Edit* d) {
             d->Edit1()->setText(QStringLiteral("changed"));
             d->findChild<QPushButton*>(QStringLiteral("BtnClose"))->click();
@@ -556,6 +559,7 @@ private slots:
         m_commands->EditPhoto();
         QCOMPARE(stored(QStringLiteral("id=") + QString::number(id))[0].name, name);
         QCOMPARE(list()->caption(row), name);
+        QCOMPARE(fileBytes(m_libraryPath), fileBefore);
     }
 
     void editNeedsListModeAndARow() {
@@ -575,12 +579,14 @@ private slots:
             dialogSeen = true;
             d->reject();
         });
+        const QByteArray fileBefore = fileBytes(m_libraryPath);
         m_commands->EditPhoto();
         QTest::qWait(50);
         QVERIFY(!dialogSeen);
         QVERIFY(m_requests.isEmpty());
         QCOMPARE(stored()[0].name, QStringLiteral("a.jpg"));
         QVERIFY(stored()[0].modifyDate.isEmpty());
+        QCOMPARE(fileBytes(m_libraryPath), fileBefore);
     }
 
     // ---- recycle bin ---------------------------------------------------------------------
@@ -597,12 +603,14 @@ private slots:
             a.button = QMessageBox::No;
             return a;
         };
+        const QByteArray fileBefore = fileBytes(m_libraryPath);
         m_commands->DeletePhoto();
         QCOMPARE(messages(), QStringList({"您真的要删除照片【a.jpg】吗？（删除的照片将转入到回收站中）"}));
         QCOMPARE(m_requests[0].title, QStringLiteral("提示信息"));
         QCOMPARE(m_requests[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(inAlbum(m_albumId).size(), 2);
         QCOMPARE(list()->rowCount(), 2);
+        QCOMPARE(fileBytes(m_libraryPath), fileBefore);
 
         m_answer = [](const ui::dialogs::Request&) {
             ui::dialogs::Answer a;
@@ -769,14 +777,17 @@ private slots:
         QCOMPARE(inAlbum(m_albumId).size(), 2);
 
         // Cancelling the device list ends the command silently.
+        const QByteArray fileBefore = fileBytes(m_libraryPath);
         testsupport::whenModal<ScanSourceDialog>([](ScanSourceDialog* d) { d->reject(); });
         m_commands->N57Click();
         QVERIFY(messages().isEmpty());
         QCOMPARE(inAlbum(m_albumId + 1).size(), 1);
+        QCOMPARE(fileBytes(m_libraryPath), fileBefore);
     }
 
     void chosenDeviceIsRemembered() {
         start();
+        const QByteArray fileBefore = fileBytes(m_libraryPath);
         testsupport::whenModal<ScanSourceDialog>([](ScanSourceDialog* d) {
             const auto items = d->lbSources()->findItems(QStringLiteral("(test:1)"), Qt::MatchEndsWith);
             QCOMPARE(items.size(), 1);
@@ -797,10 +808,12 @@ private slots:
         QCOMPARE(preselected, QStringLiteral("test:1"));
         QCOMPARE(m_commands->scanDevice(), QStringLiteral("test:1"));
         QCOMPARE(inAlbum(m_albumId + 1).size(), 0);
+        QCOMPARE(fileBytes(m_libraryPath), fileBefore);
     }
 
     void acquireNeedsAnAlbum() {
         start();
+        const QByteArray fileBefore = fileBytes(m_libraryPath);
         deselectAlbums();
         bool dialogSeen = false;
         testsupport::whenModal<QDialog>([&](QDialog* d) {
@@ -813,6 +826,7 @@ private slots:
         QCOMPARE(ui::noticeHistory().size(), 1);
         QCOMPARE(ui::noticeHistory()[0].text, QStringLiteral("请选择相册后再增加照片！"));
         QCOMPARE(stored().size(), 2);
+        QCOMPARE(fileBytes(m_libraryPath), fileBefore);
     }
 };
 
