@@ -2,6 +2,8 @@
 // program uses, blob streaming, filters and errors.
 #include <sys/resource.h>
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,33 @@ const char* const kSchema =
     "create table picture(id counter PRIMARY KEY, album_id INTEGER, pic_name TEXT COLLATE LOCALE,"
     " pic_type TEXT, create_date TEXT, modify_date TEXT, file_name TEXT, file_size INTEGER,"
     " remark LONGTEXT COLLATE LOCALE, pic_content LONGBINARY);";
+
+// Bytes that differ from position to position, so that a tail of zeros shows.
+QByteArray patternBytes(qint64 size, quint32 seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes) c = static_cast<char>(((seed = seed * 1103515245u + 12345u) >> 24) | 1);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Shrinks a file when the engine inserts a row: the moment after the file was measured for
+// the new row and before its bytes are streamed in.
+struct ShrinkOnInsert {
+    QString path;
+    qint64 size = 0;
+    int fired = 0;
+};
+
+void shrinkOnInsert(void* data, int operation, const char*, const char*, sqlite3_int64) {
+    auto* shrink = static_cast<ShrinkOnInsert*>(data);
+    if (operation != SQLITE_INSERT) return;
+    ++shrink->fired;
+    QFile::resize(shrink->path, shrink->size);
+}
 
 long peakRssKb() {
     rusage usage{};
@@ -268,6 +297,54 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, q.loadBlobFromFile("pic_content", m_dir.filePath("nope")));
         q.cancel();
         QVERIFY(column("select * from picture", "id").isEmpty());
+    }
+
+    // A file that gets shorter while its bytes are streamed into the row fails that row: the
+    // message names the file, the row is rolled back (a transaction around it goes on), and no
+    // byte the file did not have is stored.
+    void shrinkingFileFailsItsRow_data() {
+        QTest::addColumn<qint64>("shrunk");
+        QTest::addColumn<bool>("inTransaction");
+        const qint64 chunk = 1 << 20;
+        for (const bool inTransaction : {false, true}) {
+            const char* where = inTransaction ? "in a transaction" : "on its own";
+            QTest::addRow("mid-chunk, %s", where) << chunk + 4321 << inTransaction;
+            QTest::addRow("at a chunk boundary, %s", where) << chunk << inTransaction;
+            QTest::addRow("emptied, %s", where) << qint64(0) << inTransaction;
+        }
+    }
+    void shrinkingFileFailsItsRow() {
+        QFETCH(qint64, shrunk);
+        QFETCH(bool, inTransaction);
+        const QString source = m_dir.filePath("shrinking 照片.jpg");
+        QVERIFY(writeFile(source, patternBytes(2 * 1024 * 1024 + 777, 7)));
+        if (inTransaction) m_conn.execute("BEGIN");
+        m_conn.execute("insert into picture(pic_name) values('before')");
+
+        Query q(&m_conn);
+        q.setSql("select * from picture where 1<>1");
+        q.open();
+        q.append();
+        q.setText("pic_name", "shrinking");
+        q.loadBlobFromFile("pic_content", source);
+        ShrinkOnInsert shrink{source, shrunk};
+        sqlite3_update_hook(m_conn.handle(), shrinkOnInsert, &shrink);
+        QString message;
+        try {
+            q.post();
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        sqlite3_update_hook(m_conn.handle(), nullptr, nullptr);
+        q.cancel();
+        QCOMPARE(shrink.fired, 1);
+        QCOMPARE(QFile(source).size(), shrunk);
+        QVERIFY2(message.contains(source), qPrintable(message));
+
+        QCOMPARE(column("select pic_name from picture", "pic_name"), QStringList{"before"});
+        QCOMPARE(sqlite3_get_autocommit(m_conn.handle()) == 0, inTransaction);
+        if (inTransaction) m_conn.execute("COMMIT");
+        QCOMPARE(column("pragma integrity_check", "integrity_check"), QStringList{"ok"});
     }
 
     void nullBlobSavesEmptyFile() {
