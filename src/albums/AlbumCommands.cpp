@@ -139,12 +139,12 @@ void AlbumCommands::newAlbum() {
 void AlbumCommands::AlbumProperties() { guarded(&AlbumCommands::albumProperties); }
 
 void AlbumCommands::albumProperties() {
-    if (!requireWritable()) return;
     QTreeWidgetItem* node = selectedNode(m_context.tree);
     if (!node) {
         ui::ShowNotice(QStringLiteral("请选择相册后再编辑相册的属性！"), ui::NoticeInfo);
         return;
     }
+    if (!requireWritable()) return;
     QString id;
     m_context.treeMaker->GetNodeId(node, id);
     requireIdText(id);
@@ -189,7 +189,6 @@ void AlbumCommands::albumProperties() {
 void AlbumCommands::DeleteAlbum() { guarded(&AlbumCommands::deleteAlbum); }
 
 void AlbumCommands::deleteAlbum() {
-    if (!requireWritable()) return;
     QTreeWidgetItem* node = selectedNode(m_context.tree);
     if (!node) {
         ui::ShowNotice(QStringLiteral("请选择要删除的相册！"), ui::NoticeError);
@@ -199,6 +198,7 @@ void AlbumCommands::deleteAlbum() {
         ui::ShowNotice(QStringLiteral("根相册目录不允许删除！"), ui::NoticeError);
         return;
     }
+    if (!requireWritable()) return;
     QString id;
     m_context.treeMaker->GetNodeId(node, id);
     QString parentId = QStringLiteral("0");
@@ -241,9 +241,9 @@ void AlbumCommands::deleteAlbum() {
 void AlbumCommands::RenameAlbum() { guarded(&AlbumCommands::renameAlbum); }
 
 void AlbumCommands::renameAlbum() {
-    if (!requireWritable()) return;
     QTreeWidgetItem* node = selectedNode(m_context.tree);
     if (!node) return;
+    if (!requireWritable()) return;
     const QString current = node->text(0).trimmed();
     QString answer = current;
     if (!ui::dialogs::inputText(m_context.dialogParent, QStringLiteral("请输入新的相册名称"),

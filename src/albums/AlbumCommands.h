@@ -51,7 +51,8 @@ struct AlbumContext {
 // Top-level albums are roots: they cannot be deleted or dragged. Ids are put into statements
 // as bare digits after checking that they are digits; texts the user typed are written through
 // the query's bound column values. On a library opened read-only every writing command says
-// so and changes nothing, before any dialog opens.
+// so and changes nothing: after the command's own checks of the selection (their notices come
+// first), before any dialog or question opens.
 //
 // The commands raise db::DbError from the engine (the caller reports it, as the main window's
 // dispatch does); the builder's albums::TreeError is shown as an error message box. Whatever a

@@ -90,7 +90,13 @@ void TTreeMaker::BuildTree(const QString& rootValue) {
     QTreeWidget* tree = m_treeView;
     if (!tree) throw albums::TreeError(QStringLiteral("导航树不存在。"));
     db::Query* dataSet = m_dataSet;
-    if (!dataSet || !dataSet->active()) throw db::DbError(QStringLiteral("数据集未打开"));
+    if (!dataSet || !dataSet->active()) {
+        // The nodes go before the rows are read: a build that cannot read leaves no tree.
+        const QSignalBlocker blocker(tree);
+        tree->clear();
+        m_ids.clear();
+        throw db::DbError(QStringLiteral("数据集未打开"));
+    }
 
     const bool wasFiltered = dataSet->filtered();
     const QString oldFilter = dataSet->filter();

@@ -66,7 +66,7 @@ public:
 
     // Replaces every node of the tree by the tree of the rows below `rootValue`. Raises
     // albums::TreeError "导航树不存在。" without a tree, db::DbError "数据集未打开" without an
-    // open dataset, and whatever the dataset raises (a column it lacks) or the AfterAddNode
+    // open dataset (the tree and the id table are emptied first), and whatever the dataset raises (a column it lacks) or the AfterAddNode
     // handler raises; after a failure the nodes added so far stay, the tree repaints again and
     // in FilterDataSet mode the dataset has its filter text and flag back. With no top-level row
     // the tree stays empty and neither the expansion nor the find entry happens.

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include <QItemSelectionModel>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -19,7 +21,11 @@ class TreeHooks final : public QObject {
     Q_OBJECT
 public:
     explicit TreeHooks(QTreeWidget* tree) : QObject(tree), m_tree(tree) {
-        connect(tree, &QTreeWidget::currentItemChanged, this, &TreeHooks::currentChanged);
+        QItemSelectionModel* model = tree->selectionModel();
+        m_current = model->currentIndex();
+        connect(model, &QItemSelectionModel::currentChanged, this, &TreeHooks::currentChanged);
+        connect(model, &QItemSelectionModel::selectionChanged, this,
+                &TreeHooks::selectionChanged);
         connect(tree, &QWidget::customContextMenuRequested, this, &TreeHooks::popup);
     }
 
@@ -46,22 +52,51 @@ private:
         if (m_menu) m_menu->popup(m_tree->viewport()->mapToGlobal(pos));
     }
 
-    void currentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-        if (current && changing && !changing(m_tree, current)) {
+    // The handlers hear of a node when it is current and selected, from whichever of the two
+    // changes completes that: a click makes the node current and then selects it, a call of
+    // setCurrentItem selects it while it is becoming current. A current node that is not
+    // selected (set by the view when it gains the focus, or by Ctrl and the arrow keys) is no
+    // selection. The tree's blocked signals keep quiet selecting quiet: the selection model's
+    // own signals are not blocked with it.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+        m_current = current;
+        if (m_tree->signalsBlocked()) return;
+        QTreeWidgetItem* node = m_tree->currentItem();
+        if (node && !node->isSelected()) return;
+        if (node && changing && !changing(m_tree, node)) {
             // Refused: put the previous node back without telling anyone.
             const QSignalBlocker blocker(m_tree);
-            if (previous)
-                m_tree->setCurrentItem(previous);
-            else {
-                m_tree->setCurrentItem(nullptr);
-                m_tree->clearSelection();
+            QItemSelectionModel* model = m_tree->selectionModel();
+            if (previous.isValid()) {
+                model->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+            } else {
+                model->clear();
             }
             return;
         }
-        if (changed) changed(m_tree, current);
+        if (changed) changed(m_tree, node);
+    }
+
+    // The current node became selected while it stayed current. When the node is still on
+    // its way to becoming current, currentChanged follows and reports it.
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+        if (m_tree->signalsBlocked()) return;
+        QItemSelectionModel* model = m_tree->selectionModel();
+        const QModelIndex current = model->currentIndex();
+        if (current != m_current || !selected.contains(current)) return;
+        QTreeWidgetItem* node = m_tree->currentItem();
+        if (changing && !changing(m_tree, node)) {
+            const QSignalBlocker blocker(m_tree);
+            model->select(selected, QItemSelectionModel::Deselect);
+            model->select(deselected, QItemSelectionModel::Select);
+            return;
+        }
+        if (changed) changed(m_tree, node);
     }
 
     QTreeWidget* m_tree;
+    QPersistentModelIndex m_current;  // the current index as last announced by the model
     QPointer<QMenu> m_menu;
 };
 

@@ -17,9 +17,11 @@ class QTreeWidgetItem;
 // menu owned by the tree only when none is assigned. A menu that is destroyed is forgotten.
 //
 // Selection handlers. A tree's selection is reported through one changed handler:
-//   setTreeChangedHandler(tree, handler) registers it AND routes the tree's currentItemChanged
-//   signal to it, so the owner needs no connection of its own (a second connection of its own
-//   would be called twice for a search result). Code that selects a node for the user
+//   setTreeChangedHandler(tree, handler) registers it AND routes the tree's changes to it, so
+//   the owner needs no connection of its own (a second connection of its own would be called
+//   twice for a search result). The handler runs when a node becomes the current and selected
+//   node, once per change; a current node that is not selected (the view makes the first node
+//   current when it gains the focus) does not run it. Code that selects a node for the user
 //   (the tree search window, the photo search) blocks the tree's signals while it selects and
 //   then calls the handler exactly once itself; selectTreeNode() does the quiet selecting.
 //   setTreeChangingHandler(tree, veto) registers an optional veto asked before a change: the

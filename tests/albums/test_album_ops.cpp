@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -24,6 +25,7 @@
 #include "albums/TFrmAlbum_New.h"
 #include "albums/TFrm_Select.h"
 #include "albums/TTreeMaker.h"
+#include "albums/TreeHooks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
@@ -312,22 +314,72 @@ private slots:
         QCOMPARE(m_rebuilds, 0);
     }
 
+    // The commands' own checks come before the read-only refusal, which is only for a
+    // command that would write.
     void commandsWithoutSelection_data() {
         QTest::addColumn<int>("tag");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("selected");
         QTest::addColumn<QStringList>("notices");
-        QTest::newRow("properties")
-            << 102 << QStringList{QStringLiteral("1:请选择相册后再编辑相册的属性！")};
-        QTest::newRow("rename") << 119 << QStringList();
+        for (const bool readOnly : {false, true}) {
+            const char* library = readOnly ? "read-only" : "writable";
+            QTest::addRow("properties, %s", library)
+                << 102 << readOnly << QString()
+                << QStringList{QStringLiteral("1:请选择相册后再编辑相册的属性！")};
+            QTest::addRow("rename, %s", library) << 119 << readOnly << QString() << QStringList();
+            QTest::addRow("delete, %s", library) << 103 << readOnly << QString()
+                                                 << QStringList{QStringLiteral("0:请选择要删除的相册！")};
+            QTest::addRow("delete a top-level album, %s", library)
+                << 103 << readOnly << QStringLiteral("Root")
+                << QStringList{QStringLiteral("0:根相册目录不允许删除！")};
+        }
     }
 
     void commandsWithoutSelection() {
         QFETCH(int, tag);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, selected);
         QFETCH(QStringList, notices);
-        setUp();
+        setUp(kAlbums, kPhotos, readOnly);
+        if (!selected.isEmpty()) select(selected);
         QVERIFY(m_commands->run(tag));
         QCOMPARE(noticeTexts(), notices);
         QVERIFY(m_requests.isEmpty());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // After a command rebuilt the tree, the tree has no selection; the focus coming back to it
+    // makes a node current but loads no album's photos.
+    void focusAfterARebuildLoadsNothing_data() {
+        QTest::addColumn<int>("tag");
+        QTest::newRow("new album") << 101;
+        QTest::newRow("properties") << 102;
+        QTest::newRow("delete") << 103;
+    }
+
+    void focusAfterARebuildLoadsNothing() {
+        QFETCH(int, tag);
+        setUp();
+        QList<QTreeWidgetItem*> changes;
+        albums::setTreeChangedHandler(m_tree, [&](QTreeWidget*, QTreeWidgetItem* node) {
+            changes << node;
+        });
+        select(QStringLiteral("B"));
+        QCOMPARE(changes.size(), 1);
+        whenModalNamed(QStringLiteral("TFrmAlbum_New"), [](QWidget* w) {
+            auto* dialog = static_cast<TFrmAlbum_New*>(w);
+            if (dialog->Edit1->text().isEmpty()) dialog->Edit1->setText(QStringLiteral("New"));
+            dialog->BtnSave->click();
+        });
+        m_commands->run(tag);
+        QCOMPARE(m_rebuilds, 1);
+        QVERIFY(!albums::selectedNode(m_tree));
+
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(m_tree, &focusIn);
+        QVERIFY(m_tree->currentItem());
+        QVERIFY(!albums::selectedNode(m_tree));
+        QCOMPARE(changes.size(), 1);
     }
 
     // ---- album drop -----------------------------------------------------------------------

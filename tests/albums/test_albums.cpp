@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -288,11 +289,58 @@ private slots:
                  QStringLiteral("导航树不存在。"));
     }
 
-    void closedDatasetRaises() {
-        build(QStringLiteral("1:A:0"));
+    // A build that cannot read its rows leaves no tree and no ids from the build before.
+    void closedDatasetRaisesAndEmptiesTheTree() {
+        build(QStringLiteral("1:A:0;2:B:1"));
+        int changes = 0;
+        albums::setTreeChangedHandler(m_tree.get(),
+                                      [&](QTreeWidget*, QTreeWidgetItem*) { ++changes; });
         m_query->close();
         QVERIFY_THROWS_EXCEPTION(db::DbError, m_maker->BuildTree(QStringLiteral("0")));
+        QCOMPARE(m_tree->topLevelItemCount(), 0);
+        QTreeWidgetItem stale(QStringList{QStringLiteral("A")});
+        stale.setData(0, Qt::UserRole, 0);
+        QString id;
+        QCOMPARE(albumError([&] { m_maker->GetNodeId(&stale, id); }),
+                 QStringLiteral("指定的相册不存在。"));
         QVERIFY(m_tree->updatesEnabled());
+        QCOMPARE(changes, 0);
+    }
+
+    // The view makes its first node current when it gains the focus, without selecting it:
+    // that chooses no album. Clicks select and are reported once each; a click the veto
+    // refuses puts the selection back.
+    void onlySelectedNodesReachTheHandler() {
+        build(kSearchRows);
+        QList<QTreeWidgetItem*> changes;
+        albums::setTreeChangedHandler(m_tree.get(), [&](QTreeWidget*, QTreeWidgetItem* node) {
+            changes << node;
+        });
+        albums::setTreeChangingHandler(m_tree.get(), [](QTreeWidget*, QTreeWidgetItem* node) {
+            return node->text(0) != QStringLiteral("beach");
+        });
+        m_tree->resize(300, 300);
+        m_tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_tree.get()));
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(m_tree.get(), &focusIn);
+        QTreeWidgetItem* holiday = nodeByCaption(m_tree.get(), QStringLiteral("Holiday"));
+        QCOMPARE(m_tree->currentItem(), holiday);
+        QVERIFY(!albums::selectedNode(m_tree.get()));
+        QVERIFY(changes.isEmpty());
+
+        const auto click = [&](const QString& caption) {
+            QTreeWidgetItem* node = nodeByCaption(m_tree.get(), caption);
+            QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {},
+                              m_tree->visualItemRect(node).center());
+            return node;
+        };
+        click(QStringLiteral("Holiday"));  // the current node, now selected
+        QTreeWidgetItem* mountain = click(QStringLiteral("Mountain"));
+        QCOMPARE(changes, (QList<QTreeWidgetItem*>{holiday, mountain}));
+        click(QStringLiteral("beach"));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(albums::selectedNode(m_tree.get()), mountain);
     }
 
     // ---- filter mode and failures -----------------------------------------------------------
