@@ -189,12 +189,12 @@ void TFrm_RecycleBin::showFile(const QString& path) {
 }
 
 void TFrm_RecycleBin::BitBtn1Click() {
-    if (refuseReadOnly()) return;
     const int row = selectedRow();
     if (row < 0) {
         ui::ShowNotice(QStringLiteral("请选择您要删除的照片，否则无法删除！"), ui::NoticeInfo);
         return;
     }
+    if (refuseReadOnly()) return;
     const QString caption = ListView1->item(row, NameColumn)->text();
     const auto answer = ui::dialogs::message(
         this, QStringLiteral("删除照片？"),

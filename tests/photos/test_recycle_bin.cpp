@@ -417,6 +417,12 @@ private slots:
         QCOMPARE(albumOf(m_nullPhoto), QStringLiteral("NULL"));
         QCOMPARE(albumOf(m_zeroPhoto), QStringLiteral("0"));
         QVERIFY(libraryBytes() == before);
+
+        // Without a selected photo the bin's own notice comes first.
+        bin->ListView1->clearSelection();
+        bin->BitBtn1->click();
+        QCOMPARE(m_requests.size(), 2);
+        QCOMPARE(noticeTexts(), QStringList{"1:请选择您要删除的照片，否则无法删除！"});
     }
 };
 
