@@ -294,6 +294,51 @@ void PhotoBrowser::thumbnailReady(int index, const QImage& image, const QString&
 
 // ---- the preview --------------------------------------------------------------------------
 
+namespace {
+
+// The full photo behind a preview decoded small: from its temporary file, or written out
+// again from the library when that file has gone (the folder emptied, or cleaned by the
+// system); the list's rows then name the new file.
+QImage readFullPhoto(store::PhotoLibrary& library, PhotoListView* list, const QString& path,
+                     qint64 photoId, QString* error) {
+    QString file = path;
+    if (!QFileInfo::exists(file)) {
+        try {
+            file = writePhotoTempFile(library, photoId);
+        } catch (const db::DbError& e) {
+            *error = e.message();
+            return {};
+        }
+        if (file.isEmpty()) {
+            *error = QStringLiteral("照片已不在照片库中");
+            return {};
+        }
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->rowTempFile(row).trimmed() == path)
+                list->model()->setSubItem(row, PhotoListModel::kTempFileSubItem, file);
+    }
+    image::LoadOptions options;
+    options.readMetadata = false;
+    const image::LoadResult full = image::loadImage(file, options);
+    *error = full.error;
+    return full.document.image;
+}
+
+// Turns the whole photo, never the reduced bitmap standing for it; refuses when the full
+// photo cannot be had.
+void rotatePreview(image::ImageView* preview, int quarterTurns) {
+    if (preview->isEmpty()) return;
+    const QImage full = preview->image();
+    if (full.isNull()) {
+        ui::dialogs::warn(preview->window(),
+                          QStringLiteral("无法读取照片原图，不能旋转：") + preview->fullImageError());
+        return;
+    }
+    preview->setImage(image::rotatedQuarterTurns(full, quarterTurns), preview->pixelFormat());
+}
+
+}  // namespace
+
 void PhotoBrowser::ListView1Click() {
     if (m_list->selectedRow() < 0) return;
     QCoreApplication::processEvents();
@@ -301,7 +346,7 @@ void PhotoBrowser::ListView1Click() {
     if (row < 0) return;
     bool gone = false;
     const QString path = ensureTempFile(row, &gone);
-    if (!gone) showFile(path);
+    if (!gone) showFile(path, m_list->rowId(row).toLongLong());
     setStatus(5, u' ' + m_list->caption(row) + u' ' + path);
     fillInfoTable(m_info, m_shownRows);
     describePreview();
@@ -325,8 +370,9 @@ QString PhotoBrowser::ensureTempFile(int row, bool* rowGone) {
 }
 
 // Clears the preview and shows the file fitted to the preview's width, decoded once at the
-// size it is shown; the information rows come from the same load.
-void PhotoBrowser::showFile(const QString& path) {
+// size it is shown; the information rows come from the same load. The full photo, when it is
+// needed, comes from the file, or from the library again when the file has gone since.
+void PhotoBrowser::showFile(const QString& path, qint64 photoId) {
     m_preview->clear();
     const QSize full = probeImageSize(path);
     image::LoadOptions options;
@@ -337,7 +383,12 @@ void PhotoBrowser::showFile(const QString& path) {
         ui::ShowNotice(loaded.error, ui::NoticeError);
         return;
     }
-    m_preview->setDocument(loaded.document);
+    const image::ImageDocument& shown = loaded.document;
+    m_preview->setReducedImage(shown.image, shown.originalSize, shown.pixelFormat,
+                               [this, path, photoId](QString* error) {
+                                   return readFullPhoto(*m_context.library, m_list, path, photoId,
+                                                        error);
+                               });
     m_preview->fitToWidth();
     m_shownRows = image::informationRows(loaded.document);
 }
@@ -398,17 +449,9 @@ void PhotoBrowser::ToolButton4Click() {
 
 void PhotoBrowser::ToolButton8Click() { m_preview->fit(); }
 
-void PhotoBrowser::ToolButton13Click() {
-    if (m_preview->isEmpty()) return;
-    m_preview->setImage(image::rotatedQuarterTurns(m_preview->image(), -1),
-                        m_preview->pixelFormat());
-}
+void PhotoBrowser::ToolButton13Click() { rotatePreview(m_preview, -1); }
 
-void PhotoBrowser::ToolButton15Click() {
-    if (m_preview->isEmpty()) return;
-    m_preview->setImage(image::rotatedQuarterTurns(m_preview->image(), 1),
-                        m_preview->pixelFormat());
-}
+void PhotoBrowser::ToolButton15Click() { rotatePreview(m_preview, 1); }
 
 // ---- view commands ------------------------------------------------------------------------
 

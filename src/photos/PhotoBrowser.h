@@ -133,7 +133,7 @@ private:
     QString selectedAlbumId() const;
     bool startLoadProgress(int count, int serial);
     QString ensureTempFile(int row, bool* rowGone);
-    void showFile(const QString& path);
+    void showFile(const QString& path, qint64 photoId);
     void describePreview();
     void showZoom();
     void setListStyle(int tag);

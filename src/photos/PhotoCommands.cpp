@@ -252,9 +252,16 @@ void PhotoCommands::ToolButton25Click() {
     const QString path = ui::dialogs::saveFile(m_context.dialogParent, QStringLiteral("另存为"),
                                                preset, savePictureFilter());
     if (path.isEmpty()) return;
-    const QImage picture = browser->ImageEn1()->image();
-    if (picture.isNull()) {
+    image::ImageView* preview = browser->ImageEn1();
+    if (preview->isEmpty()) {
         ui::dialogs::warn(m_context.dialogParent, QStringLiteral("预览区中没有照片，无法导出！"));
+        return;
+    }
+    // The whole photo, never the reduced bitmap the preview may be drawing.
+    const QImage picture = preview->image();
+    if (picture.isNull()) {
+        ui::dialogs::warn(m_context.dialogParent,
+                          QStringLiteral("无法读取照片原图，照片没有导出：") + preview->fullImageError());
         return;
     }
     // JPEG bytes whatever extension the chosen name has.

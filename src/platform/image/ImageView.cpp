@@ -37,6 +37,7 @@ void ImageView::setImage(const QImage& image, PixelFormat format) {
     m_fullSize = image.size();
     m_format = format.kind == PixelKind::None ? pixelFormatOf(image) : format;
     m_loadFull = nullptr;
+    m_fullError.clear();
     dropCache();
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
@@ -47,18 +48,21 @@ void ImageView::setImage(const QImage& image, PixelFormat format) {
 void ImageView::setDocument(const ImageDocument& document) {
     if (document.isReduced() && !document.path.isEmpty()) {
         const QString path = document.path;
-        setReducedImage(document.image, document.originalSize, document.pixelFormat, [path] {
-            LoadOptions options;
-            options.readMetadata = false;
-            return loadImage(path, options).document.image;
-        });
+        setReducedImage(document.image, document.originalSize, document.pixelFormat,
+                        [path](QString* error) {
+                            LoadOptions options;
+                            options.readMetadata = false;
+                            const LoadResult full = loadImage(path, options);
+                            *error = full.error;
+                            return full.document.image;
+                        });
     } else {
         setImage(document.image, document.pixelFormat);
     }
 }
 
 void ImageView::setReducedImage(const QImage& shown, const QSize& fullSize, PixelFormat format,
-                                std::function<QImage()> loadFull) {
+                                FullLoader loadFull) {
     setImage(shown, format);
     if (!shown.isNull() && fullSize.isValid() && fullSize != shown.size()) {
         m_fullSize = fullSize;
@@ -68,8 +72,7 @@ void ImageView::setReducedImage(const QImage& shown, const QSize& fullSize, Pixe
 }
 
 QImage ImageView::image() {
-    ensureFullResolution();
-    return m_shown;
+    return ensureFullResolution() ? m_shown : QImage();
 }
 
 bool ImageView::isEmpty() const {
@@ -163,12 +166,18 @@ void ImageView::updateScrollBars() {
 bool ImageView::ensureFullResolution() {
     if (!m_loadFull)
         return true;
-    const std::function<QImage()> load = std::move(m_loadFull);
-    m_loadFull = nullptr;
-    const QImage full = load();
-    if (full.isNull())
-        return false;   // keep drawing the reduced bitmap
+    QString error;
+    const QImage full = m_loadFull(&error);
+    // Anything but the whole image is a failure: the reduced bitmap keeps being drawn.
+    if (full.isNull() || full.size() != m_fullSize) {
+        m_fullError = !error.isEmpty() ? error
+                      : full.isNull()  ? QStringLiteral("无法解码原图")
+                                       : QStringLiteral("原图的尺寸与照片不符");
+        return false;
+    }
     m_shown = full;
+    m_loadFull = nullptr;
+    m_fullError.clear();
     dropCache();
     return true;
 }
@@ -187,7 +196,8 @@ void ImageView::paintEvent(QPaintEvent* event) {
 
     QSizeF s = scaledSize();
     // A reduced bitmap serves while it has at least as many pixels as are shown.
-    if (m_loadFull && (s.width() > m_shown.width() + 0.5 || s.height() > m_shown.height() + 0.5))
+    if (m_loadFull && m_fullError.isEmpty()
+        && (s.width() > m_shown.width() + 0.5 || s.height() > m_shown.height() + 0.5))
         ensureFullResolution();
 
     const QPointF origin = imageOrigin();

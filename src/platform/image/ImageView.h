@@ -14,7 +14,9 @@
 //
 // Zoom is in percent of the image's real size. When the document was decoded smaller than
 // its file (a display decode), the view draws from that bitmap and decodes the file at full
-// size only when it needs more pixels (zooming in) or when image() is asked for.
+// size only when it needs more pixels (zooming in) or when image() is asked for. image()
+// never hands out the reduced bitmap in place of the image: when the full one cannot be
+// decoded it gives a null image and fullImageError() says why.
 // The wheel zooms by 8 % per notch around the mouse position and emits zoomChanged;
 // setZoom and the fit functions do not emit it. Images smaller than the viewport are
 // centred; larger ones scroll.
@@ -26,6 +28,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
+#include <QString>
 
 #include "platform/image/PixelFormat.h"
 
@@ -44,12 +47,18 @@ public:
     void setImage(const QImage& image, PixelFormat format = {});
     // Shows a loaded document (its pixel format is the file's).
     void setDocument(const ImageDocument& document);
-    // Shows a reduced bitmap standing for an image of fullSize; loadFull decodes the real one.
+    // Decodes the full-resolution image; a null image and an error text when it cannot.
+    using FullLoader = std::function<QImage(QString* error)>;
+    // Shows a reduced bitmap standing for an image of fullSize; loadFull decodes the real one
+    // (and is asked again after a failure, whenever image() is called).
     void setReducedImage(const QImage& shown, const QSize& fullSize, PixelFormat format,
-                         std::function<QImage()> loadFull);
+                         FullLoader loadFull);
 
-    // The full-resolution bitmap (decoded now if only a reduced one was shown).
+    // The full-resolution bitmap, decoded now if only a reduced one was shown; null when the
+    // view is empty or the full image cannot be decoded.
     QImage image();
+    // Why the last decode of the full image failed (empty when it did not).
+    QString fullImageError() const { return m_fullError; }
     bool isEmpty() const;
     void clear();
 
@@ -95,7 +104,8 @@ private:
     QImage m_shown;                       // what is drawn (maybe reduced)
     QSize m_fullSize;
     PixelFormat m_format;
-    std::function<QImage()> m_loadFull;   // set while m_shown is reduced
+    FullLoader m_loadFull;                // set while m_shown is reduced
+    QString m_fullError;                  // why m_loadFull failed; painting does not retry
     QColor m_background = Qt::white;
     double m_zoom = 100.0;
 

@@ -1,5 +1,6 @@
 // Tests of the image view widget on the offscreen platform.
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -266,6 +267,54 @@ private slots:
         QVERIFY(view->setZoom(100));   // needs the real pixels
         QVERIFY(std::abs(qGray(shownAt(*view, {50, 50}).rgb()) - expected) <= 3);
         QCOMPARE(view->image().size(), QSize(1600, 1200));
+    }
+
+    // The reduced bitmap is never handed out as the image: without its file the view has no
+    // image to give, says why, and gives the whole one once the file is back.
+    void reducedDocumentWithoutItsFileHasNoImage() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("photo.jpg");
+        const QImage source = quadrants(1600, 1200);
+        QVERIFY(saveImage(source, file).ok());
+        const QByteArray bytes = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const LoadResult shown = loadImage(file, {.maxSize = QSize(400, 300)});
+        QVERIFY2(shown.ok(), qPrintable(shown.error));
+        QVERIFY(shown.document.isReduced());
+        QVERIFY(QFile::remove(file));
+
+        auto view = makeView();
+        view->setDocument(shown.document);
+        QVERIFY(view->setZoom(100));   // painting wants the real pixels too, and cannot have them
+        view->viewport()->grab();
+        QVERIFY(view->image().isNull());
+        QVERIFY2(view->fullImageError().contains("photo.jpg"), qPrintable(view->fullImageError()));
+        QVERIFY(view->image().isNull());   // asked again, still not the reduced bitmap
+        QVERIFY(!view->isEmpty());
+        QCOMPARE(view->imageWidth(), 1600);
+
+        QFile back(file);
+        QVERIFY(back.open(QIODevice::WriteOnly) && back.write(bytes) == bytes.size());
+        back.close();
+        QCOMPARE(view->image().size(), QSize(1600, 1200));
+        QVERIFY(view->fullImageError().isEmpty());
+    }
+
+    // A loader that comes back with less than the whole image has failed.
+    void loaderGivingASmallerImageFails() {
+        auto view = makeView();
+        const QImage full = quadrants(800, 600);
+        int calls = 0;
+        view->setReducedImage(full.scaled(200, 150), full.size(), {}, [&](QString*) {
+            ++calls;
+            return calls == 1 ? full.scaled(400, 300) : full;
+        });
+        QVERIFY(view->image().isNull());
+        QVERIFY(!view->fullImageError().isEmpty());
+        QCOMPARE(view->image(), full);
+        QCOMPARE(calls, 2);
     }
 };
 
