@@ -1,8 +1,13 @@
 // The library's data operations on a real library made from the template.
+#include <algorithm>
+#include <tuple>
+
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "photos/RecycleBin.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
@@ -88,13 +93,66 @@ private slots:
         m_lib->ExecuteSql("insert into picture(album_id,pic_name) values(0,'zero')");
         m_lib->ExecuteSql("insert into picture(album_id,pic_name) values(NULL,'null')");
         m_lib->ExecuteSql("insert into picture(album_id,pic_name) values(1,'kept')");
-        db::Query& bin = m_lib->temp("Select id,album_id,pic_name,create_date,modify_date,file_name,"
-                                     "file_size,remark from Picture where album_id = 0 or album_id is NULL");
-        bin.open();
-        QCOMPARE(bin.recordCount(), 2);
+        QStringList inBin;
+        for (const photos::BinPhoto& photo : photos::recycleBinPhotos(*m_lib)) inBin << photo.name;
+        inBin.sort();
+        QCOMPARE(inBin, QStringList({"null", "zero"}));
         db::Query& album = m_lib->temp("select * from picture where album_id=1");
         album.open();
         QCOMPARE(album.recordCount(), 1);
+        QCOMPARE(album.asText("pic_name"), QString("kept"));
+    }
+
+    // Album and photo names come out of the library's statements in the order people expect:
+    // numbers by their value ("相册9" before "相册10") and Chinese by pinyin. The expected order
+    // is worked out here from each name's pinyin, written by hand.
+    void namesSortByPinyinAndNumber_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("album names") << "album";
+        QTest::newRow("photo names") << "pic_name";
+        QTest::newRow("photo descriptions") << "remark";
+    }
+    void namesSortByPinyinAndNumber() {
+        QFETCH(QString, what);
+        const QLocale::Language language = QLocale::system().language();
+        if (language != QLocale::C && language != QLocale::Chinese)
+            QSKIP("names sort by pinyin under a Chinese or C system locale only");
+        struct Name {
+            QString text;
+            QString pinyin;  // syllables apart, so that "xi an" comes before "xiang"
+            int number;
+        };
+        const QList<Name> names = {
+            {"上海", "shang hai", 0}, {"相册10", "xiang ce", 10}, {"北京", "bei jing", 0},
+            {"相册9", "xiang ce", 9}, {"南京", "nan jing", 0},    {"成都", "cheng du", 0},
+            {"相册2", "xiang ce", 2}, {"西安", "xi an", 0},       {"安徽", "an hui", 0},
+            {"广州", "guang zhou", 0}, {"杭州", "hang zhou", 0},
+        };
+        QList<Name> sorted = names;
+        std::sort(sorted.begin(), sorted.end(), [](const Name& a, const Name& b) {
+            return std::tie(a.pinyin, a.number) < std::tie(b.pinyin, b.number);
+        });
+        QStringList expected;
+        for (const Name& n : sorted) expected << n.text;
+
+        QStringList got;
+        if (what == "album") {
+            for (const Name& n : names)
+                m_lib->ExecuteSql("insert into Album(name,parent_id) values(" + db::quoted(n.text) + ",0)");
+            m_lib->ReloadAlbums();
+            db::Query& albums = m_lib->ADOQuery1();
+            for (albums.first(); !albums.eof(); albums.next()) got << albums.asText("name");
+        } else {
+            for (const Name& n : names)
+                m_lib->ExecuteSql("insert into picture(album_id,pic_name,remark) values(1," +
+                                  db::quoted(n.text) + "," + db::quoted(n.text) + ")");
+            db::Query& list = m_lib->temp("Select id,album_id,pic_name,create_date,modify_date,"
+                                          "file_name,file_size,remark from Picture where "
+                                          "album_id=1 order by " + what);
+            list.open();
+            for (list.first(); !list.eof(); list.next()) got << list.asText(what);
+        }
+        QCOMPARE(got, expected);
     }
 
     void readOnlyLibraryRefusesWrites() {
