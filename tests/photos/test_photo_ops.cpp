@@ -1,6 +1,8 @@
 // The photo commands on real library files: adding files (bytes unchanged, failures part-way),
 // editing names and descriptions, moving to the recycle bin, exporting the preview, acquiring
 // from SANE's test device, and the refusals of a read-only library.
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -71,6 +73,32 @@ QByteArray fileBytes(const QString& path) {
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+}
+
+// Runs step as the unprivileged user "nobody" (effective ids only, so that root comes back),
+// with the folders it writes in (the library's, the temporary one) lent to that user: file
+// permissions then stop the step as they stop a person, where root reads every file. False,
+// without running step, when that cannot be set up.
+bool runAsNobody(const QStringList& folders, const std::function<void()>& step) {
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) return false;
+    QList<std::pair<QByteArray, struct stat>> lent;
+    bool ready = true;
+    for (const QString& folder : folders) {
+        const QByteArray path = QFile::encodeName(folder);
+        struct stat owner {};
+        ready = stat(path.constData(), &owner) == 0 &&
+                chown(path.constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+        if (!ready) break;
+        lent.append({path, owner});
+    }
+    const bool dropped = ready && setegid(nobody->pw_gid) == 0 && seteuid(nobody->pw_uid) == 0;
+    if (dropped) step();
+    if (seteuid(0) != 0 || setegid(0) != 0) qFatal("cannot become root again");
+    for (const auto& [path, owner] : lent)
+        if (chown(path.constData(), owner.st_uid, owner.st_gid) != 0)
+            qFatal("cannot give back %s", path.constData());
+    return dropped;
 }
 
 // One photo row as the library file holds it, read through a connection of its own.
@@ -394,7 +422,6 @@ private slots:
     void failurePartWay() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        if (kind == u"permission" && geteuid() == 0) QSKIP("permissions do not stop root");
         start();
         openAlbum(QStringLiteral("旅行"));
         const QByteArray one = jpegBytes(100, 80, Qt::yellow);
@@ -421,7 +448,14 @@ private slots:
             }
             return a;
         };
-        m_commands->AddPhotos();
+        if (kind == u"permission" && geteuid() == 0) {
+            // Permissions do not stop root: the step runs as a user they stop.
+            const QStringList written = {m_base.path(), m_base.filePath("tmp")};
+            if (!runAsNobody(written, [this] { m_commands->AddPhotos(); }))
+                QSKIP("cannot run the step as the user nobody");
+        } else {
+            m_commands->AddPhotos();
+        }
 
         const QList<StoredPhoto> photos = inAlbum(m_albumId + 1);
         QCOMPARE(photos.size(), 2);
