@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -33,14 +34,16 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
+#include "support/TestLibrary.h"
 #include "ui/Dialogs.h"
 
 namespace {
 
 const QString kAlbumSql = QStringLiteral("Select * from Album order by name ASC");
 
-// Holiday(1) > Mountain(3), beach(2); Äpfel(6); 家庭(4) > 家庭聚会ABC(5). Binary text order,
-// so the tree in depth-first order is: Holiday, Mountain, beach, Äpfel, 家庭, 家庭聚会ABC.
+// 家庭(4) > 家庭聚会ABC(5); Äpfel(6); Holiday(1) > beach(2), Mountain(3). In the library's
+// name order (Chinese before letters, case and accents second) the tree in depth-first order
+// is: 家庭, 家庭聚会ABC, Äpfel, Holiday, beach, Mountain.
 const QString kSearchRows =
     QStringLiteral("1:Holiday:0;2:beach:1;3:Mountain:1;4:家庭:0;5:家庭聚会ABC:4;6:Äpfel:0");
 
@@ -90,14 +93,10 @@ class TestAlbums final : public QObject {
         m_query.reset();
         m_conn.reset();
         const QString path = m_dir.filePath(QStringLiteral("lib.pmd"));
-        QFile::remove(path);
-        QFile(path).open(QIODevice::WriteOnly);
+        QVERIFY(testsupport::makeEmptyLibrary(path));
         m_conn = std::make_unique<db::Connection>();
         m_conn->setConnectionString(QString::fromLatin1(db::kReadWriteConnection) + path);
         m_conn->open();
-        m_conn->execute(
-            QStringLiteral("create table Album(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT,"
-                           " parent_id INTEGER, remark TEXT)"));
         for (const QString& row : rows.split(u';', Qt::SkipEmptyParts)) {
             const QStringList f = row.split(u':');
             m_conn->execute(
@@ -189,53 +188,82 @@ private slots:
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("tree");
+        // The order in which nodes are added, which is also the order of their positions in
+        // the id table: the top level first, then below each top-level node from the last to
+        // the first, depth first, the children of a node added together before any of their
+        // own children.
+        QTest::addColumn<QString>("added");
         QTest::newRow("nested levels, siblings by name")
-            << "1:Travel:0;2:Family:0;3:Paris:1;4:Berlin:1;5:Louvre:3;6:Kids:2;7:Eiffel:3"
-            << kAlbumSql << "Family#2(Kids#6),Travel#1(Berlin#4,Paris#3(Eiffel#7,Louvre#5))";
+            << "1:Travel:0;2:Family:0;3:Paris:1;4:Berlin:1;5:Louvre:3;6:Kids:2;7:Eiffel:3;"
+               "8:Tegel:4"
+            << kAlbumSql
+            << "Family#2(Kids#6),Travel#1(Berlin#4(Tegel#8),Paris#3(Eiffel#7,Louvre#5))"
+            << "Family#2,Travel#1,Berlin#4,Paris#3,Tegel#8,Eiffel#7,Louvre#5,Kids#6";
         QTest::newRow("orphans left out")
-            << "1:A:0;2:Lost:99;3:LostChild:2;4:B:1;5:NoParent:null" << kAlbumSql << "A#1(B#4)";
+            << "1:A:0;2:Lost:99;3:LostChild:2;4:B:1;5:NoParent:null" << kAlbumSql << "A#1(B#4)"
+            << "A#1,B#4";
         QTest::newRow("cycles off the root left out")
-            << "1:A:0;5:X:6;6:Y:5;7:Self:7" << kAlbumSql << "A#1";
+            << "1:A:0;5:X:6;6:Y:5;7:Self:7" << kAlbumSql << "A#1"
+            << "A#1";
         QTest::newRow("equal names keep dataset order")
             << "1:Top:0;2:Same:1;3:Same:1;4:Other:1"
             << "Select * from Album order by name ASC, id DESC"
-            << "Top#1(Other#4,Same#3,Same#2)";
+            << "Top#1(Other#4,Same#3,Same#2)"
+            << "Top#1,Other#4,Same#3,Same#2";
         // An album whose id is the root value, below an album it names again as child.
         QTest::newRow("cycle through the root value")
-            << "0:Zero:5;5:Five:0" << kAlbumSql << "Five#5(Zero#0)";
+            << "0:Zero:5;5:Five:0" << kAlbumSql << "Five#5(Zero#0)"
+            << "Five#5,Zero#0";
         // A dataset whose ids repeat: a row naming an ancestor's id is not expanded again.
         QTest::newRow("repeated id below itself")
             << "1:A:0;2:B:1;3:C:2"
             << "Select id, name, parent_id from Album union all Select 2, 'B again', 3"
-            << "A#1(B#2(C#3(B again#2)))";
+            << "A#1(B#2(C#3(B again#2)))"
+            << "A#1,B#2,C#3,B again#2";
     }
     void buildsTree() {
         QFETCH(QString, rows);
         QFETCH(QString, sql);
         QFETCH(QString, tree);
+        QFETCH(QString, added);
         makeLibrary(rows, sql);
         makeBuilder();
-        QList<QTreeWidgetItem*> added;
+        QList<QTreeWidgetItem*> nodes;
         m_maker->setAfterAddNode([&](QObject* sender, QTreeWidgetItem* node) {
             QCOMPARE(sender, m_maker.get());
             QVERIFY(node->treeWidget() == m_tree.get());
-            added << node;
+            nodes << node;
         });
         m_maker->BuildTree(QStringLiteral("0"));
         QCOMPARE(dump(), tree);
 
-        // Every node was announced once, and carries its own position in the id table.
-        QCOMPARE(added.size(), countNodes(m_tree.get()));
-        QSet<int> positions;
-        for (QTreeWidgetItemIterator it(m_tree.get()); *it; ++it) {
-            QVERIFY(added.contains(*it));
-            positions.insert((*it)->data(0, Qt::UserRole).toInt());
+        // Every node was announced once, in the order of the walk, and carries the position
+        // its id was appended at.
+        QCOMPARE(nodes.size(), countNodes(m_tree.get()));
+        QStringList order;
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            QString id;
+            m_maker->GetNodeId(nodes[i], id);
+            order << nodes[i]->text(0) + u'#' + id;
+            QCOMPARE(nodes[i]->data(0, Qt::UserRole).toInt(), int(i));
         }
-        QCOMPARE(positions.size(), added.size());
+        QCOMPARE(order.join(u','), added);
         for (QTreeWidgetItemIterator it(m_tree.get()); *it; ++it)
             QVERIFY((*it)->childCount() == 0 || (*it)->isExpanded());
         QVERIFY(!albums::selectedNode(m_tree.get()));
         QVERIFY(m_query->eof());
+    }
+
+    // Siblings come in the library's name order: numbers by their value, Chinese by pinyin
+    // (an-hui, bei-jing, cheng-du, shang-hai, xi-an, xiang-ce), Chinese before letters.
+    void treeInTheLibrarysNameOrder() {
+        const QLocale::Language language = QLocale::system().language();
+        if (language != QLocale::C && language != QLocale::Chinese)
+            QSKIP("names sort by pinyin under a Chinese or C system locale only");
+        build(QStringLiteral("1:相册10:0;2:上海:0;3:相册9:0;4:北京:0;5:安徽:0;6:西安:4;7:成都:4;"
+                             "8:相册2:4;9:Zoo:0;10:apple:0"));
+        QCOMPARE(dump(), QStringLiteral("安徽#5,北京#4(成都#7,西安#6,相册2#8),上海#2,相册9#3,"
+                                        "相册10#1,apple#10,Zoo#9"));
     }
 
     void rebuildReplacesNodesQuietly() {
@@ -324,8 +352,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_tree.get()));
         QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
         QApplication::sendEvent(m_tree.get(), &focusIn);
-        QTreeWidgetItem* holiday = nodeByCaption(m_tree.get(), QStringLiteral("Holiday"));
-        QCOMPARE(m_tree->currentItem(), holiday);
+        QTreeWidgetItem* first = m_tree->topLevelItem(0);
+        QCOMPARE(m_tree->currentItem(), first);
         QVERIFY(!albums::selectedNode(m_tree.get()));
         QVERIFY(changes.isEmpty());
 
@@ -335,9 +363,9 @@ private slots:
                               m_tree->visualItemRect(node).center());
             return node;
         };
-        click(QStringLiteral("Holiday"));  // the current node, now selected
+        click(first->text(0));  // the current node, now selected
         QTreeWidgetItem* mountain = click(QStringLiteral("Mountain"));
-        QCOMPARE(changes, (QList<QTreeWidgetItem*>{holiday, mountain}));
+        QCOMPARE(changes, (QList<QTreeWidgetItem*>{first, mountain}));
         click(QStringLiteral("beach"));
         QCOMPARE(changes.size(), 2);
         QCOMPARE(albums::selectedNode(m_tree.get()), mountain);
@@ -603,11 +631,11 @@ private slots:
         QTest::addColumn<QString>("found");  // empty: nothing found
         // clang-format off
         QTest::newRow("forward from the last node")
-            << "" << false << true << 0 << 0 << "家庭聚会ABC" << "";
+            << "" << false << true << 0 << 0 << "Mountain" << "";
         QTest::newRow("backward from the first node")
-            << "" << false << true << 1 << 0 << "Holiday" << "";
+            << "" << false << true << 1 << 0 << "家庭" << "";
         QTest::newRow("no selection, forward")
-            << "" << false << true << 0 << 0 << "" << "Holiday";
+            << "" << false << true << 0 << 0 << "" << "家庭";
         QTest::newRow("no selection, backward")
             << "" << false << true << 1 << 0 << "" << "";
         QTest::newRow("ignore case, exact")
@@ -625,13 +653,13 @@ private slots:
         QTest::newRow("non-ASCII as typed")
             << "Äpfel" << true << false << 0 << 0 << "" << "Äpfel";
         QTest::newRow("forward from current")
-            << "a" << false << true << 0 << 0 << "Holiday" << "Mountain";
+            << "a" << false << true << 0 << 0 << "beach" << "Mountain";
         QTest::newRow("backward from current")
-            << "a" << false << true << 1 << 0 << "家庭" << "beach";
+            << "a" << false << true << 1 << 0 << "Mountain" << "beach";
         QTest::newRow("from the first node")
             << "o" << false << true << 0 << 1 << "beach" << "Holiday";
         QTest::newRow("from the last node")
-            << "" << false << true << 1 << 1 << "Holiday" << "家庭聚会ABC";
+            << "" << false << true << 1 << 1 << "Holiday" << "Mountain";
         // clang-format on
     }
     void findsNode() {
@@ -671,7 +699,7 @@ private slots:
             window->btnFindNextClick();
             hits << albums::selectedNode(m_tree.get())->text(0);
         }
-        QCOMPARE(hits, (QStringList{"Holiday", "Mountain", "beach", "beach", "beach"}));
+        QCOMPARE(hits, (QStringList{"Holiday", "beach", "Mountain", "Mountain", "Mountain"}));
 
         // The first-node start is one-shot: it starts over once, then goes on from there.
         window->rgFindStart->setItemIndex(1);
@@ -679,7 +707,7 @@ private slots:
         QCOMPARE(albums::selectedNode(m_tree.get())->text(0), QStringLiteral("Holiday"));
         QCOMPARE(window->rgFindStart->itemIndex(), 0);
         window->btnFindNextClick();
-        QCOMPARE(albums::selectedNode(m_tree.get())->text(0), QStringLiteral("Mountain"));
+        QCOMPARE(albums::selectedNode(m_tree.get())->text(0), QStringLiteral("beach"));
     }
 
     void searchesIdsThroughBuilder() {
@@ -716,7 +744,7 @@ private slots:
         window->rgFindArea->setItemIndex(1);
         // Forward, only selected nodes are looked at.
         nodeByCaption(m_tree.get(), QStringLiteral("beach"))->setSelected(true);
-        nodeByCaption(m_tree.get(), QStringLiteral("家庭"))->setSelected(true);
+        nodeByCaption(m_tree.get(), QStringLiteral("Mountain"))->setSelected(true);
         window->edtFindValue->setText(QString());
         window->rgFindStart->setItemIndex(1);
         QCOMPARE(window->FindNode()->text(0), QStringLiteral("beach"));
