@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtEndian>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include "albums/TTreeMaker.h"
 #include "albums/TreeHooks.h"
@@ -108,6 +111,61 @@ TFrm_PicProp::Input inputFor(const QString& name, const QString& path)
     input.pixelKind = loaded.document.pixelFormat.kind;
     input.infoRows = image::informationRows(loaded.document);
     return input;
+}
+
+// The size text of the basic page, by its rule: whole thousands of bytes with a thousands
+// comma, and "1KB" for anything under a thousand bytes.
+QString kbText(qint64 bytes)
+{
+    if (bytes < 1000)
+        return QStringLiteral("1KB");
+    const qint64 kb = bytes / 1000;
+    return kb < 1000 ? QString::number(kb) + QStringLiteral("KB")
+                     : QStringLiteral("%1,%2KB").arg(kb / 1000).arg(kb % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// Whether a shown date-time text names exactly `expected`, whatever the order of the date's
+// parts, whether the month is a number or a name and whether the clock has 12 or 24 hours:
+// the date's numbers are the year (four or two digits), the month and the day, and the time
+// is the same to the second.
+bool showsDateTime(const QString& text, const QDateTime& expected)
+{
+    static const QRegularExpression clock(
+        QStringLiteral("(上午|下午|AM|PM|am|pm)?\\s*(\\d{1,2}):(\\d{2}):(\\d{2})\\s*(上午|下午|AM|PM|am|pm)?"));
+    const QRegularExpressionMatch time = clock.match(text);
+    if (!time.hasMatch())
+        return false;
+    const QString marker = time.captured(1) + time.captured(5);
+    int hour = time.captured(2).toInt();
+    if (!marker.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return false;
+        const bool afternoon = marker == u"下午" || marker.compare(u"PM", Qt::CaseInsensitive) == 0;
+        hour = hour % 12 + (afternoon ? 12 : 0);
+    }
+    const QTime want = expected.time();
+    if (QTime(hour, time.captured(3).toInt(), time.captured(4).toInt())
+        != QTime(want.hour(), want.minute(), want.second()))
+        return false;
+
+    // An English month name stands for its number.
+    QString datePart = text.left(time.capturedStart());
+    for (int month = 12; month >= 1; --month)
+        for (const auto format : {QLocale::LongFormat, QLocale::ShortFormat})
+            datePart.replace(QLocale::c().monthName(month, format), QStringLiteral(" %1 ").arg(month));
+    QList<int> numbers;
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    for (const auto& m : digits.globalMatch(datePart)) numbers << m.captured().toInt();
+    const QDate date = expected.date();
+    for (const int year : {date.year(), date.year() % 100}) {
+        QList<int> wanted{year, date.month(), date.day()};
+        QList<int> shown = numbers;
+        std::sort(wanted.begin(), wanted.end());
+        std::sort(shown.begin(), shown.end());
+        if (shown == wanted)
+            return true;
+    }
+    return false;
 }
 
 QString valueOf(QWidget* dialog, const char* name)
@@ -227,9 +285,7 @@ private slots:
         QCOMPARE(valueOf(&dialog, "lbFbl"), QStringLiteral("64（宽） ×48（高）"));
         QCOMPARE(valueOf(&dialog, "LbExt"), ext);
         QCOMPARE(valueOf(&dialog, "LbColor"), colour);
-        QCOMPARE(valueOf(&dialog, "lbDbMax"),
-                 bytes.size() < 1000 ? QStringLiteral("1KB")
-                                     : QString::number(bytes.size() / 1000) + QStringLiteral("KB"));
+        QCOMPARE(valueOf(&dialog, "lbDbMax"), kbText(bytes.size()));
     }
 
     // The size is that of the stored bytes, trailing data included.
@@ -257,21 +313,17 @@ private slots:
             QVERIFY(f.setFileTime(visited, QFileDevice::FileAccessTime));
         }
         TFrm_PicProp dialog(input);
-        const QLocale locale = QLocale::system();
         const QString modified = valueOf(&dialog, "lbModifyDate");
-        QVERIFY2(modified.startsWith(locale.toString(written.date(), QLocale::ShortFormat)),
-                 qPrintable(modified));
-        QVERIFY2(modified.contains(QStringLiteral("14:22:08")) ||
-                     modified.contains(QStringLiteral("2:22:08")),
-                 qPrintable(modified));
+        QVERIFY2(showsDateTime(modified, written), qPrintable(modified));
         const QString access = valueOf(&dialog, "lbVisitDate");
-        QVERIFY2(access.startsWith(locale.toString(visited.date(), QLocale::ShortFormat)),
-                 qPrintable(access));
-        QVERIFY2(access.contains(QStringLiteral("3:04:06")), qPrintable(access));
-        // Created now (or, where no creation time is kept, at the last write).
+        QVERIFY2(showsDateTime(access, visited), qPrintable(access));
+        // Created when the file was written (or, where no creation time is kept, at the last
+        // write). File times are shown in steps of two seconds.
         const QString created = valueOf(&dialog, "lbCreateDate");
-        QVERIFY(created.startsWith(locale.toString(QDate::currentDate(), QLocale::ShortFormat)) ||
-                created == modified);
+        const QDateTime born = QFileInfo(path).birthTime();
+        QVERIFY2(showsDateTime(created, born) || showsDateTime(created, born.addSecs(-1))
+                     || showsDateTime(created, born.addSecs(1)) || created == modified,
+                 qPrintable(created));
         // No time zone in the long time text.
         QVERIFY2(!modified.contains(written.timeZoneAbbreviation()), qPrintable(modified));
     }
@@ -325,13 +377,20 @@ private slots:
         const TFrm_PicProp::Input input = inputFor(QStringLiteral("相机"), path);
         TFrm_PicProp dialog(input);
         auto* info = dialog.findChild<QTableWidget*>(QStringLiteral("lvInfo"));
-        QCOMPARE(info->rowCount(), input.infoRows.size());
-        QCOMPARE(info->item(0, 1)->text(), QStringLiteral("FotoCam"));
-        QCOMPARE(info->item(1, 0)->text(), QStringLiteral("相机型号"));
-        QCOMPARE(info->item(1, 1)->text(), QStringLiteral("FX-1 Pro"));
+        // Only the maker and the model are recorded; the numbers the file lacks show 0.
+        const QList<QPair<QString, QString>> expected = {
+            {"相机厂家", "FotoCam"}, {"相机型号", "FX-1 Pro"}, {"固件版本", ""},
+            {"拍摄时间", ""},        {"修改时间", ""},         {"曝光模式", "0"},
+            {"快门速度", "0"},       {"曝光补偿", "0"},        {"最大光圈", "0"},
+            {"光圈系数", "0"},       {"感光度ISO", "0"},       {"焦距", "0"},
+            {"闪光灯", "未使用"},    {"白平衡", "0"},          {"光源", "0"},
+            {"测光方式", "0"},       {"照片高度", "40"},       {"照片宽度", "50"},
+            {"色彩空间", "0"},       {"用户注释", ""},         {"照片描述", ""},
+        };
+        QCOMPARE(info->rowCount(), expected.size());
         for (int r = 0; r < info->rowCount(); ++r) {
-            QCOMPARE(info->item(r, 0)->text(), input.infoRows.at(r).caption);
-            QCOMPARE(info->item(r, 1)->text(), input.infoRows.at(r).value);
+            QCOMPARE(info->item(r, 0)->text(), expected.at(r).first);
+            QCOMPARE(info->item(r, 1)->text(), expected.at(r).second);
         }
     }
 
@@ -445,8 +504,7 @@ private slots:
         {
             TFrm_PicProp dialog(*second);
             QCOMPARE(valueOf(&dialog, "LbExt"), QStringLiteral("JPG"));
-            QCOMPARE(valueOf(&dialog, "lbDbMax"),
-                     ui::FormatSizeKB(QFileInfo(tall).size()));
+            QCOMPARE(valueOf(&dialog, "lbDbMax"), kbText(QFileInfo(tall).size()));
         }
 
         // The temporary folder was emptied: the photo is written out again.

@@ -433,6 +433,10 @@ private slots:
         QCOMPARE(shown.document.originalSize, QSize(800, 600));
         QCOMPARE(shown.document.isReduced(), expected != QSize(800, 600));
         QVERIFY(!shown.document.camera.hasExif);
+        // The information rows give the file's size, not the reduced bitmap's.
+        const QList<InfoRow> rows = informationRows(shown.document);
+        QCOMPARE(valueOf(rows, "照片宽度"), QStringLiteral("800"));
+        QCOMPARE(valueOf(rows, "照片高度"), QStringLiteral("600"));
         const QImage reference = source.scaled(expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QVERIFY(meanDifference(shown.document.image, reference) < 10.0);
     }
