@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace ui::dialogs {
 namespace {
@@ -13,6 +14,57 @@ Responder& responder()
 {
     static Responder instance;
     return instance;
+}
+
+// Every letter of a file pattern as a class of its two cases ("*.jpg" -> "*.[jJ][pP][gG]"), so
+// that camera files named "IMG_0001.JPG" show in dialogs that match patterns case-sensitively,
+// as desktop file dialogs do. Letters already inside a class are left alone.
+QString caseBlindPatterns(const QString& patterns)
+{
+    QString out;
+    bool inClass = false;
+    for (const QChar c : patterns) {
+        if (c == u'[')
+            inClass = true;
+        else if (c == u']')
+            inClass = false;
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (!inClass && lower != upper)
+            out += u'[' + QString(lower) + QString(upper) + u']';
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The filter handed to a file dialog: each entry's patterns (the last parenthesised group, or
+// the whole entry when it has none) made case-blind, its name kept.
+QString caseBlindFilter(const QString& filter)
+{
+    static const QRegularExpression named(QStringLiteral("^(.*)\\(([^()]*)\\)$"));
+    QStringList entries = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    for (QString& entry : entries) {
+        const QRegularExpressionMatch m = named.match(entry.trimmed());
+        entry = m.hasMatch() ? m.captured(1) + u'(' + caseBlindPatterns(m.captured(2)) + u')'
+                             : caseBlindPatterns(entry);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+// A file dialog with case-blind patterns; the filter list shows only the entries' names,
+// which the caller wrote for people to read.
+QStringList runFileDialog(QWidget* parent, const QString& caption, const QString& dir,
+                          const QString& filter, QFileDialog::FileMode mode,
+                          QFileDialog::AcceptMode accept)
+{
+    QFileDialog dialog(parent, caption, dir, caseBlindFilter(filter));
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 // The responder's answer to a file or folder picker.
@@ -104,7 +156,8 @@ QStringList openFiles(QWidget* parent, const QString& caption, const QString& di
             return {answer.text};
         return answer.files;
     }
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+    return runFileDialog(parent, caption, dir, filter, QFileDialog::ExistingFiles,
+                         QFileDialog::AcceptOpen);
 }
 
 QString openFile(QWidget* parent, const QString& caption, const QString& dir,
@@ -116,7 +169,9 @@ QString openFile(QWidget* parent, const QString& caption, const QString& dir,
             return {};
         return answer.text.isEmpty() ? answer.files.value(0) : answer.text;
     }
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return runFileDialog(parent, caption, dir, filter, QFileDialog::ExistingFile,
+                         QFileDialog::AcceptOpen)
+        .value(0);
 }
 
 QString saveFile(QWidget* parent, const QString& caption, const QString& dir,
@@ -126,7 +181,9 @@ QString saveFile(QWidget* parent, const QString& caption, const QString& dir,
         const Answer answer = askPicker(Kind::SaveFile, caption, dir, filter);
         return answer.accepted ? answer.text : QString();
     }
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return runFileDialog(parent, caption, dir, filter, QFileDialog::AnyFile,
+                         QFileDialog::AcceptSave)
+        .value(0);
 }
 
 QString folder(QWidget* parent, const QString& caption, const QString& dir)

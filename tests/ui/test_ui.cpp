@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/AppPaths.h"
@@ -174,6 +178,7 @@ private slots:
 
     void programPaths();
     void dialogFacade();
+    void fileFiltersMatchEitherCase();
 
 private:
     QTemporaryDir m_home;
@@ -923,6 +928,60 @@ void TestUi::dialogFacade()
 
     ui::dialogs::setResponder({});
     QVERIFY(!ui::dialogs::hasResponder());
+}
+
+// A real file dialog of the facade, made to match patterns case-sensitively as desktop file
+// dialogs do, lists camera files with upper-case extensions; the filter list shows the names
+// the program gave its entries.
+void TestUi::fileFiltersMatchEitherCase()
+{
+    QTemporaryDir dir;
+    for (const char* name : {"IMG_0001.JPG", "DSC0001.JPEG", "a.jpg", "b.Png", "notes.txt"})
+        writeFile(dir.filePath(QLatin1String(name)), "x");
+    const QString filter = QStringLiteral(
+        "JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe);;Portable Network Graphics (PNG) (*.png)");
+    const QStringList jpegs{"DSC0001.JPEG", "IMG_0001.JPG", "a.jpg"};
+
+    QStringList listed;
+    QStringList entries;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!fd)
+            return;
+        poll.stop();
+        auto* model = fd->findChild<QFileSystemModel*>();
+        auto* types = fd->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (model && types) {
+            auto visible = [&] {
+                QStringList names;
+                const QModelIndex root = model->index(dir.path());
+                for (int i = 0; i < model->rowCount(root); ++i)
+                    names << model->index(i, 0, root).data().toString();
+                names.sort();
+                return names;
+            };
+            // Listed as Qt's own rule (which ignores case) has it, then matched again with
+            // case: the model lays its rows out anew when that is done.
+            if (QTest::qWaitFor([&] { return visible() == jpegs; })) {
+                QSignalSpy relisted(model, &QAbstractItemModel::layoutChanged);
+                fd->setFilter(fd->filter() | QDir::CaseSensitive);
+                if (relisted.wait())
+                    listed = visible();
+            }
+            for (int i = 0; i < types->count(); ++i)
+                entries << types->itemText(i);
+        }
+        fd->reject();
+    });
+    poll.start();
+    QVERIFY(ui::dialogs::openFiles(nullptr, QStringLiteral("添加照片"), dir.path(), filter)
+                .isEmpty());
+    poll.stop();
+    QCOMPARE(listed, jpegs);
+    QCOMPARE(entries, (QStringList{"JPEG Bitmap (JPG;JPEG;JPE)",
+                                   "Portable Network Graphics (PNG)"}));
 }
 
 QTEST_MAIN(TestUi)
