@@ -1,5 +1,7 @@
 #include "platform/db/Query.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -148,6 +150,86 @@ int topLevelFrom(const QString& sql) {
     return -1;
 }
 
+// A plain table of a select's FROM clause and the name the statement reaches it by: its
+// alias, or its own name, as written.
+struct SourceTable {
+    QString name;
+    QString qualifier;
+};
+
+QString unquotedName(const QString& text) {
+    if (text.size() < 2 || !(text[0] == u'"' || text[0] == u'[' || text[0] == u'`')) return text;
+    const QChar close = text[0] == u'[' ? QChar(u']') : text[0];
+    return text.mid(1, text.size() - 2).replace(QString(2, close), QString(close));
+}
+
+// The tables named at the top level of the FROM clause that starts at `from`, in order.
+// False when a source is not a plain table (a sub-select), so that no column can be tied to
+// one name.
+bool fromTables(const QString& sql, int from, QList<SourceTable>& tables) {
+    static const QStringList stopWords = {"where", "group", "order", "having", "limit",
+                                          "union", "except", "intersect", "window"};
+    static const QStringList joinWords = {"left", "right", "full", "inner", "outer", "cross",
+                                          "natural"};
+    static const QStringList notAliases = {"as", "indexed", "not", "by"};
+    bool expectTable = true;   // after FROM, a comma or JOIN
+    bool inCondition = false;  // after ON or USING, up to the next source
+    bool afterDot = false;     // schema.table
+    qsizetype i = from + 4;
+    while (true) {
+        while (i < sql.size() && sql[i].isSpace()) ++i;
+        if (i >= sql.size()) break;
+        const QChar c = sql[i];
+        const qsizetype start = i;
+        bool name = false;
+        if (c == u'\'' || c == u'"' || c == u'[' || c == u'`') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] != close) continue;
+                if (close != u']' && i + 1 < sql.size() && sql[i + 1] == close) ++i;
+                else break;
+            }
+            ++i;
+            name = c != u'\'';
+        } else if (c.isLetterOrNumber() || c == u'_') {
+            while (i < sql.size() && (sql[i].isLetterOrNumber() || sql[i] == u'_')) ++i;
+            name = true;
+        } else if (c == u'(') {
+            int depth = 0;
+            for (; i < sql.size(); ++i) {
+                if (sql[i] == u'(') ++depth;
+                else if (sql[i] == u')' && --depth == 0) break;
+            }
+            ++i;
+        } else {
+            ++i;
+        }
+        const QString token = sql.mid(start, i - start);
+        const QString word = token.toLower();
+        const bool bare = name && !(c == u'"' || c == u'[' || c == u'`');
+        if (bare && stopWords.contains(word)) break;
+        if (c == u',' || (bare && word == u"join")) {
+            expectTable = true;
+            inCondition = false;
+        } else if (bare && joinWords.contains(word)) {
+            inCondition = false;
+        } else if (bare && (word == u"on" || word == u"using")) {
+            inCondition = true;
+        } else if (inCondition) {
+        } else if (expectTable || afterDot) {
+            if (!name) return false;
+            if (afterDot) tables.removeLast();
+            tables.append({unquotedName(token), token});
+            expectTable = afterDot = false;
+        } else if (c == u'.') {
+            afterDot = true;
+        } else if (name && !(bare && notAliases.contains(word)) && !tables.isEmpty()) {
+            tables.last().qualifier = token;
+        }
+    }
+    return !tables.isEmpty();
+}
+
 }  // namespace
 
 Query::Query(Connection* connection) { setConnection(connection); }
@@ -227,6 +309,21 @@ void Query::open() {
                                             QRegularExpression::CaseInsensitiveOption);
     const int from = topLevelFrom(sql);
     if (singleTable && (from < 0 || grouped.match(sql).hasMatch())) singleTable = false;
+    // The columns are reached through the name the FROM clause gives their table (its alias
+    // when a join names other tables too); a table named twice has no one name.
+    QString qualifier;
+    if (singleTable) {
+        QList<SourceTable> tables;
+        int named = 0;
+        if (fromTables(sql, from, tables)) {
+            for (const SourceTable& source : tables) {
+                if (source.name.compare(table, Qt::CaseInsensitive) != 0) continue;
+                qualifier = source.qualifier + u'.';
+                ++named;
+            }
+        }
+        singleTable = named == 1;
+    }
 
     // A one-table select is re-written to carry the row id and to fetch blobs as lengths.
     QString run = sql;
@@ -234,11 +331,11 @@ void Query::open() {
         QStringList select;
         for (int i = 0; i < names.size(); ++i) {
             const bool blob = std::find(blobs.begin(), blobs.end(), i) != blobs.end();
-            const QString source = identifier(origins[i]);
+            const QString source = qualifier + identifier(origins[i]);
             select << (blob ? QStringLiteral("length(") + source + u')' : source) +
                           QStringLiteral(" AS ") + identifier(names[i]);
         }
-        select << QStringLiteral("rowid AS ") + QLatin1StringView(kRowIdColumn);
+        select << qualifier + QStringLiteral("rowid AS ") + QLatin1StringView(kRowIdColumn);
         run = QStringLiteral("SELECT ") + select.join(u',') + u' ' + sql.mid(from);
         m_table = table;
         m_blobColumns = blobs;
@@ -250,7 +347,9 @@ void Query::open() {
         auto row = std::make_shared<Row>();
         row->values.reserve(static_cast<size_t>(valueCount));
         for (int i = 0; i < valueCount; ++i) row->values.push_back(columnValue(stmt.get(), i));
-        if (singleTable) row->rowId = sqlite3_column_int64(stmt.get(), valueCount);
+        // The table's side of an outer join may have no row: such a row has no row id.
+        if (singleTable && sqlite3_column_type(stmt.get(), valueCount) != SQLITE_NULL)
+            row->rowId = sqlite3_column_int64(stmt.get(), valueCount);
         m_rows.push_back(std::move(row));
     }
     m_columns = names;
@@ -381,7 +480,8 @@ QVariant Query::value(const QString& column) const {
 QString Query::asText(const QString& column) const {
     const QVariant v = value(column);
     if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    // A blob's text carries its bytes one to a character, so that written back it is the same.
+    if (v.typeId() == QMetaType::QByteArray) return QString::fromLatin1(v.toByteArray());
     return v.toString();
 }
 
@@ -405,6 +505,14 @@ void Query::setValue(const QString& column, const QVariant& value) {
     if (!m_editRow) throw DbError(QStringLiteral("数据集不在编辑状态"));
     const size_t index = static_cast<size_t>(columnIndex(column));
     m_editRow->values[index] = value;
+    if (isBlobColumn(static_cast<int>(index)) && value.typeId() == QMetaType::QString) {
+        // Text into a blob: a text of byte-sized characters (a blob read as text) is those
+        // bytes; any other text is stored as its UTF-8.
+        const QString text = value.toString();
+        const bool bytes = std::all_of(text.begin(), text.end(),
+                                       [](QChar c) { return c.unicode() <= 0xFF; });
+        m_editRow->values[index] = QVariant(bytes ? text.toLatin1() : text.toUtf8());
+    }
     m_editRow->dirty[index] = true;
     m_editRow->blobFiles[index].clear();
 }

@@ -19,6 +19,11 @@ class Connection;
 // Blob columns never sit in memory: when a select reads one table, blob columns are fetched
 // as references (table, column, row id) and saveBlobToFile / loadBlobFromFile stream them in
 // chunks. Text values are held as text, numbers as numbers, NULL as an invalid QVariant.
+// A blob read as text carries its bytes one to a character (Latin-1), and such a text written
+// to a blob column stores those bytes, so a copy through text keeps a photo unchanged.
+//
+// A select whose columns all come from one table (also through an alias, with a join that
+// adds only conditions) counts as one-table: its rows can be edited and its blobs streamed.
 class Query final {
 public:
     explicit Query(Connection* connection = nullptr);

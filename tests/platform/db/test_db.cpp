@@ -156,6 +156,133 @@ private slots:
                  QStringList{"p.jpg"});
     }
 
+    // The one-table statements the program writes with table aliases and a join: their rows
+    // stay editable and their blobs streamed, as from the table alone.
+    void aliasedSelectsOfOneTable_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("left join") << "select p.id as id, p.pic_name as pic_name, p.pic_content as "
+                                      "pic_content from picture p left join album a on "
+                                      "p.album_id = a.id order by p.id";
+        QTest::newRow("join, columns bare") << "select p.id, p.pic_name, p.pic_content from Picture "
+                                               "as p inner join Album as a on a.id=p.album_id "
+                                               "where a.name like '%甲%' order by p.id";
+        QTest::newRow("alias, no join") << "select p.* from picture p where p.album_id = 1 order by p.id";
+        QTest::newRow("album joined first") << "select p.id as id,p.pic_name as pic_name,"
+                                               "p.pic_content as pic_content from album a, picture p "
+                                               "where p.album_id = a.id order by p.id";
+    }
+    void aliasedSelectsOfOneTable() {
+        QFETCH(QString, sql);
+        m_conn.execute("insert into Album(name,parent_id) values('甲',0)");
+        const QByteArray bytes = patternBytes(3000, 3);
+        const QString source = m_dir.filePath("alias.bin");
+        QVERIFY(writeFile(source, bytes));
+        {
+            Query add(&m_conn);
+            add.setSql("select * from picture where 1<>1");
+            add.open();
+            for (const char* name : {"one", "two"}) {
+                add.append();
+                add.setInteger("album_id", 1);
+                add.setText("pic_name", name);
+                add.loadBlobFromFile("pic_content", source);
+                add.post();
+            }
+        }
+        Query q(&m_conn);
+        q.setSql(sql);
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        QCOMPARE(q.asText("pic_name"), QString("one"));
+        QCOMPARE(q.blobSize("pic_content"), bytes.size());
+        const QString out = m_dir.filePath("alias.out");
+        q.saveBlobToFile("pic_content", out);
+        QFile saved(out);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() == bytes);
+        q.next();
+        q.edit();
+        q.setText("pic_name", "二");
+        q.post();
+        QCOMPARE(column("select * from picture order by id", "pic_name"), QStringList({"one", "二"}));
+    }
+
+    // Jet type words are mapped where a column's type stands, and nowhere else: not in names,
+    // not in quoted texts.
+    void createTableMapsTypeWordsOnly_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("column named like a type")
+            << "create table t(image LONGBINARY, memo LONGTEXT)"
+            << "CREATE TABLE t(image BLOB, memo TEXT)";
+        QTest::newRow("counter named counter")
+            << "create table t(counter counter PRIMARY KEY, b memo)"
+            << "CREATE TABLE t(counter INTEGER PRIMARY KEY AUTOINCREMENT, b TEXT)";
+        QTest::newRow("quoted names and texts")
+            << "create table \"longtext\"([image] image, \"counter\" LONGTEXT default 'counter LONGBINARY')"
+            << "CREATE TABLE \"longtext\"([image] BLOB, \"counter\" TEXT default 'counter LONGBINARY')";
+        QTest::newRow("table constraint")
+            << "create table t(a counter, b oleobject, check (length(b) > 0))"
+            << "CREATE TABLE t(a INTEGER PRIMARY KEY AUTOINCREMENT, b BLOB, check (length(b) > 0))";
+    }
+    void createTableMapsTypeWordsOnly() {
+        QFETCH(QString, statement);
+        QFETCH(QString, stored);
+        m_conn.execute(statement);
+        QCOMPARE(column("select sql from sqlite_master where type='table' and name not in "
+                        "('Album','picture','sqlite_sequence')", "sql"),
+                 QStringList{stored});
+    }
+
+    // A blob read as text and written back as text keeps its exact bytes, as the package copy
+    // of photos relies on; a text of characters beyond one byte is stored as its UTF-8.
+    void blobTextCarriesItsBytes_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("one table") << "select * from picture where pic_name='source'";
+        QTest::newRow("two tables") << "select p.pic_content as pic_content, a.name as album from "
+                                       "picture p left join album a on p.album_id = a.id "
+                                       "where p.pic_name='source'";
+    }
+    void blobTextCarriesItsBytes() {
+        QFETCH(QString, sql);
+        QByteArray bytes;
+        for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+        bytes += QByteArray("照片\xC3(\xFF");  // valid and broken UTF-8 alike
+        const QString source = m_dir.filePath("all-bytes.bin");
+        QVERIFY(writeFile(source, bytes));
+        Query q(&m_conn);
+        q.setSql("select * from picture where 1<>1");
+        q.open();
+        q.append();
+        q.setText("pic_name", "source");
+        q.loadBlobFromFile("pic_content", source);
+        q.post();
+
+        Query from(&m_conn);
+        from.setSql(sql);
+        from.open();
+        const QString text = from.asText("pic_content");
+        QCOMPARE(text.size(), bytes.size());
+        q.append();
+        q.setText("pic_name", "copy");
+        q.setText("pic_content", text);
+        q.post();
+        q.append();
+        q.setText("pic_name", "chinese");
+        q.setText("pic_content", "照片");
+        q.post();
+
+        Query stored(&m_conn);
+        stored.setSql("select pic_name, typeof(pic_content) as kind, pic_content as bytes from "
+                      "picture order by id");
+        stored.open();
+        for (const QByteArray& expected : {bytes, bytes, QString("照片").toUtf8()}) {
+            QCOMPARE(stored.asText("kind"), QString("blob"));
+            QVERIFY2(stored.value("bytes").toByteArray() == expected, qPrintable(stored.asText("pic_name")));
+            stored.next();
+        }
+    }
+
     void quotesSurvive() {
         const QString name = QStringLiteral("it's \"quoted\" ''");
         m_conn.execute("insert into Album(name,parent_id,remark) values(" + quoted(name) + ",0," +
