@@ -9,7 +9,7 @@ packages=(
     libsqlite3-dev libexiv2-dev libsane-dev sane-utils libgraphicsmagick++1-dev
     libopenjp2-7-dev libgif-dev libtiff-dev libjpeg-dev libturbojpeg0-dev libjpeg-turbo-progs
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-cjk
-    xvfb xauth
+    qt6-translations-l10n xvfb xauth x11-utils
 )
 
 missing=()

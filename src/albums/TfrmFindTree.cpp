@@ -26,6 +26,7 @@
 #include "albums/TreeError.h"
 #include "albums/TreeHooks.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
 #include "ui/FormWidgets.h"
 
 namespace {
@@ -312,10 +313,10 @@ void TfrmFindTree::runReported(void (TfrmFindTree::*action)()) {
     try {
         (this->*action)();
     } catch (const albums::TreeError& e) {
-        ui::dialogs::message(this, QApplication::applicationDisplayName(), e.message(),
+        ui::dialogs::message(this, ui::programTitle(), e.message(),
                              QMessageBox::Critical, QMessageBox::Ok);
     } catch (const std::exception& e) {
-        ui::dialogs::message(this, QApplication::applicationDisplayName(),
+        ui::dialogs::message(this, ui::programTitle(),
                              QString::fromUtf8(e.what()), QMessageBox::Critical, QMessageBox::Ok);
     }
 }

@@ -1,5 +1,7 @@
 #include "app/TFrm_Main.h"
 
+#include <exception>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -35,10 +37,10 @@
 #include "photos/TFrm_PicProp.h"
 #include "photos/TFrm_RecycleBin.h"
 #include "photos/TFrm_Search.h"
-#include "platform/db/DbError.h"
 #include "platform/image/Codecs.h"
 #include "store/Password.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
 #include "ui/Fonts.h"
 #include "ui/AppPaths.h"
 #include "ui/Notice.h"
@@ -421,8 +423,9 @@ void TFrm_Main::dispatch(const char* handler, QObject* sender) {
             return;
         }
         (*found)(sender);
-    } catch (const db::DbError& e) {
-        ui::dialogs::message(this, QStringLiteral("提示信息"), e.message(), QMessageBox::Critical);
+    } catch (const std::exception& e) {
+        // A command's database or file error: the program's error report, and the window goes on.
+        ui::reportError(this, QString::fromUtf8(e.what()));
     }
 }
 
@@ -588,8 +591,8 @@ void TFrm_Main::TreeChange(QTreeWidget*, QTreeWidgetItem* node) {
     // Runs inside the tree's signal: an error must be shown here, not escape into Qt.
     try {
         m_browser->TreeChange(node);
-    } catch (const db::DbError& e) {
-        ui::dialogs::message(this, QStringLiteral("提示信息"), e.message(), QMessageBox::Critical);
+    } catch (const std::exception& e) {
+        ui::reportError(this, QString::fromUtf8(e.what()));
     }
 }
 
@@ -602,8 +605,17 @@ void TFrm_Main::changeEvent(QEvent* event) {
 
 // The daily tips, once per run, unless switched off or the photos are shown as thumbnails.
 void TFrm_Main::FormActivate() {
-    if (m_terminated || DisplayMode() == u"2" || m_tipsShown == u"2") return;
-    if (m_library.ReadParameter(QStringLiteral("每日一帖")) == u"False") return;
+    if (m_terminated || m_tipsReadFailed || DisplayMode() == u"2" || m_tipsShown == u"2") return;
+    QString value;
+    try {
+        value = m_library.ReadParameter(QStringLiteral("每日一帖"));
+    } catch (...) {
+        // Reported by the application; the report's box re-activates the window, so the
+        // failing read is not tried again in this run.
+        m_tipsReadFailed = true;
+        throw;
+    }
+    if (value == u"False") return;
     m_tipsShown = QStringLiteral("2");
     showTips();
 }

@@ -107,6 +107,7 @@ private:
     QString m_picDbPath;
     QString m_tipsShown;
     bool m_terminated = false;
+    bool m_tipsReadFailed = false;  // the daily tips' switch could not be read at an activation
     bool m_panel4Fills = false;
     QHash<QString, std::function<void(QObject*)>> m_handlers;
 

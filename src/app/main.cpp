@@ -1,17 +1,13 @@
-#include <QApplication>
 #include <QScreen>
 #include <QTimer>
 
+#include "app/Application.h"
 #include "app/TFrm_Main.h"
-#include "ui/Fonts.h"
 #include "ui/TMsgForm.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Fotarix"));
-    QApplication::setApplicationDisplayName(QStringLiteral("晴窗影册Fotarix 2009"));
-    QApplication::setApplicationVersion(QStringLiteral(FOTARIX_VERSION));
-    QApplication::setFont(ui::simSunFont(12));
+    app::Application application(argc, argv);
+    app::setUpApplication();
 
     int result = 0;
     {

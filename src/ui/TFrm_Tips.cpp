@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,7 +21,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "ui/AppPaths.h"
-#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
 #include "ui/Fonts.h"
 #include "ui/FormWidgets.h"
 #include "ui/Notice.h"
@@ -35,12 +34,9 @@ constexpr int kClientHeight = 293;
 
 const QString kTipsStatement = QStringLiteral("select * from parameter where domain_no ='提示词语'");
 
-// What the application's default error report would show for an error nobody caught.
 void reportError(QWidget* parent, const std::exception& error)
 {
-    ui::dialogs::message(parent, QGuiApplication::applicationDisplayName(),
-                         QString::fromUtf8(error.what()), QMessageBox::Critical,
-                         QMessageBox::Ok);
+    ui::reportError(parent, QString::fromUtf8(error.what()));
 }
 
 // The picture beside "您知道吗？": a lit bulb.
