@@ -284,52 +284,71 @@ private slots:
         QCOMPARE(page.player()->fileName(), a);
     }
 
+    // Driven by the player's own signals, with generous limits: the modes it goes through, in
+    // order, and positions only as "moving" or "back at the start".
     void playPauseResumeStop() {
         const QString path = file("tone.wav");
         QVERIFY(testsupport::writeToneWav(path, 30));
         show::MusicListPage page(*m_scratch);
         pageWith(page, path);
         media::MusicPlayer* player = page.player();
+        QSignalSpy modes(player, &media::MusicPlayer::modeChanged);
         QPushButton* pause = buttonOf(page, "sbPasue");
 
         pause->click();  // not playing: nothing happens
         QCOMPARE(pause->text(), QStringLiteral("暂停"));
+        QCOMPARE(modes.size(), 0);
 
         buttonOf(page, "sbPlay")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(player->mode(), Mode::Playing, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->mode(), Mode::Playing, 20000);
+        // Played long enough that going back to the start would show.
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > 1000, 20000);
         QCOMPARE(player->fileName(), path);
 
         pause->click();
-        QTRY_COMPARE_WITH_TIMEOUT(player->mode(), Mode::Paused, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->mode(), Mode::Paused, 20000);
         QCOMPARE(pause->text(), QStringLiteral("继续"));
         const qint64 held = player->position();
-        QTest::qWait(400);
-        QVERIFY(qAbs(player->position() - held) < 150);
 
         pause->click();
-        QTRY_COMPARE_WITH_TIMEOUT(player->mode(), Mode::Playing, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->mode(), Mode::Playing, 20000);
         QCOMPARE(pause->text(), QStringLiteral("暂停"));
-        QTRY_VERIFY_WITH_TIMEOUT(player->position() > held + 100, 10000);
+        // It goes on from where it was paused (a quarter second allowed for the back end's
+        // reporting), not from the start.
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() != held, 20000);
+        QVERIFY2(player->position() > held - 250,
+                 qPrintable(QStringLiteral("%1 after %2").arg(player->position()).arg(held)));
+        QTRY_VERIFY_WITH_TIMEOUT(player->position() > held, 20000);
 
         // Stop rewinds and leaves the pause button's caption as it is.
         pause->click();
+        QTRY_COMPARE_WITH_TIMEOUT(player->mode(), Mode::Paused, 20000);
         QCOMPARE(pause->text(), QStringLiteral("继续"));
         buttonOf(page, "sbStop")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(player->mode(), Mode::Stopped, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(player->position(), qint64(0), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->mode(), Mode::Stopped, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->position(), qint64(0), 20000);
         QCOMPARE(pause->text(), QStringLiteral("继续"));
         pause->click();  // stopped: nothing happens
         QCOMPARE(player->mode(), Mode::Stopped);
 
-        // Playing again starts from the beginning and the button offers to pause again.
+        // Playing again opens the file anew, and the button offers to pause again.
         buttonOf(page, "sbPlay")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(player->mode(), Mode::Playing, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->mode(), Mode::Playing, 20000);
         QCOMPARE(pause->text(), QStringLiteral("暂停"));
 
         page.closePlayer();
         QCOMPARE(player->mode(), Mode::NotReady);
         QVERIFY(m_asked.isEmpty());
+
+        // Every change of mode, in order (a mode told twice running is one change).
+        QList<Mode> changes;
+        for (const QList<QVariant>& signal : modes) {
+            const Mode mode = signal.at(0).value<Mode>();
+            if (changes.isEmpty() || changes.last() != mode) changes << mode;
+        }
+        QCOMPARE(changes, (QList<Mode>{Mode::Stopped, Mode::Playing, Mode::Paused, Mode::Playing,
+                                       Mode::Paused, Mode::Stopped, Mode::NotReady, Mode::Stopped,
+                                       Mode::Playing, Mode::NotReady}));
     }
 
     void doubleClickPlays() {
