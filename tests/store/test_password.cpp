@@ -600,12 +600,17 @@ private slots:
 
     void setPasswordCommand() {
         // Cancel changes nothing.
+        QFile library(m_path);
+        QVERIFY(library.open(QIODevice::ReadOnly));
+        const QByteArray before = library.readAll();
         testsupport::whenModal("QDialog", [](QWidget* dialog) {
             fillSetPwd(dialog, QStringLiteral("x"), QStringLiteral("x"));
             dialog->findChild<QPushButton*>(QStringLiteral("BtnClose"))->click();
         });
         QVERIFY(!runSetPasswordCommand(nullptr, m_conn));
         QCOMPARE(passwordRows().count, 0);
+        QVERIFY(library.seek(0));
+        QVERIFY(library.readAll() == before);
 
         // A mismatch first, then agreeing entries: the trimmed first entry is stored.
         testsupport::whenModal("QDialog", [](QWidget* dialog) {
