@@ -30,6 +30,7 @@
 #include "app/AppSettings.h"
 #include "app/CommandIcons.h"
 #include "app/CommandTable.h"
+#include "app/MaintenanceMenu.h"
 #include "app/TFrm_Param.h"
 #include "photos/PhotoBrowser.h"
 #include "photos/PhotoCommands.h"
@@ -408,6 +409,7 @@ void TFrm_Main::registerHandlers() {
     m_handlers.insert(QStringLiteral("N27Click"), [this](QObject*) { N27Click(); });
     m_handlers.insert(QStringLiteral("N59Click"), [this](QObject*) { N59Click(); });
     m_handlers.insert(QStringLiteral("N70Click"), [this](QObject*) { N70Click(); });
+    app::addMaintenanceHandlers(*this, m_handlers);
 }
 
 void TFrm_Main::dispatch(const char* handler, QObject* sender) {
@@ -446,6 +448,9 @@ void TFrm_Main::ItemClick(QObject* sender) {
             return;
         case 108:
             printerSetup();
+            return;
+        case 110:
+            app::showLibraryProperties(*this);
             return;
         case 111:
             openRecycleBin();
