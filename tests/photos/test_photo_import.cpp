@@ -327,9 +327,44 @@ private slots:
         m_commands->AddPhotos();
         const int added = checkEverythingBeforeTheFailure(m_chosen);
         QVERIFY(added > 0);
-        QVERIFY2(messages()[0].contains(QStringLiteral("在它之前的 %1 张照片已经加入相册。").arg(added)),
-                 qPrintable(messages()[0]));
+        // The person reads what happened and what to do in Chinese; the engine's words follow
+        // as a detail.
+        const QStringList lines = messages()[0].split(u'\n');
+        QVERIFY2(lines.size() == 5, qPrintable(messages()[0]));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("磁盘空间已满")) && lines[1].contains(QStringLiteral("请")),
+                 qPrintable(lines[1]));
+        QCOMPARE(lines[2], QStringLiteral("详细信息：database or disk is full"));
+        QCOMPARE(lines[3], QString());
+        QCOMPARE(lines[4], QStringLiteral("在它之前的 %1 张照片已经加入相册。其后的 %2 个文件没有添加。")
+                               .arg(added)
+                               .arg(m_chosen.size() - added - 1));
         QCOMPARE(integrity(), QStringLiteral("ok"));
+    }
+
+    // Another program holding the library locked for writing: nothing is added, and the
+    // message says so in Chinese with the engine's words as a detail.
+    void lockedLibraryIsToldInChinese() {
+        start(m_base.filePath(QStringLiteral("locked.pmd")));
+        m_chosen = makeSources(QStringLiteral("locked"), 2, 1000);
+        db::Connection holder;
+        holder.setConnectionString(QLatin1String(db::kReadWriteConnection) + m_libraryPath);
+        holder.open();
+        holder.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        holder.execute(QStringLiteral("update Album set remark='held' where id=1"));
+        m_commands->AddPhotos();
+        holder.execute(QStringLiteral("ROLLBACK"));
+
+        QVERIFY(storedPhotos().isEmpty());
+        const QStringList told = messages();
+        QCOMPARE(told.size(), 1);
+        const QStringList lines = told[0].split(u'\n');
+        QVERIFY2(lines.size() == 5, qPrintable(told[0]));
+        QCOMPARE(lines[0], QStringLiteral("照片文件“") + QDir::toNativeSeparators(m_chosen[0]) +
+                               QStringLiteral("”没有加入相册："));
+        QVERIFY2(lines[1].contains(QStringLiteral("已锁定")) && lines[1].contains(QStringLiteral("请")),
+                 qPrintable(lines[1]));
+        QCOMPARE(lines[2], QStringLiteral("详细信息：database is locked"));
+        QCOMPARE(lines[4], QStringLiteral("其后的 1 个文件没有添加。"));
     }
 
     // The same with batches of a few photos: the committed batches stay, the lost one is added

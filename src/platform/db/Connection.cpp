@@ -8,13 +8,12 @@
 
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/JetDialect.h"
 #include "platform/db/Query.h"
 
 namespace db {
 namespace {
-
-QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 // The user's language decides text order; a C/POSIX locale falls back to Chinese, the
 // language of the program, so that names sort by pinyin rather than by code point.
@@ -59,9 +58,9 @@ void Connection::open() {
     const QByteArray path = target.path.toUtf8();
     const int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? engineMessage(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        const DbError error = db ? engineError(db) : DbError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(db);
-        throw DbError(message);
+        throw error;
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 3000);
@@ -76,10 +75,10 @@ void Connection::open() {
     char* error = nullptr;
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) !=
         SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : engineMessage(db);
         sqlite3_free(error);
+        const DbError failure = engineError(db);
         sqlite3_close(db);
-        throw DbError(message);
+        throw failure;
     }
     m_db = db;
     m_path = target.path;
@@ -101,7 +100,7 @@ QStringList Connection::tableNames() const {
                            "SELECT name FROM sqlite_master WHERE type='table' "
                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
                            -1, &stmt, nullptr) != SQLITE_OK)
-        throw DbError(engineMessage(db));
+        throw engineError(db);
     QStringList names;
     while (sqlite3_step(stmt) == SQLITE_ROW)
         names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
@@ -114,9 +113,8 @@ void Connection::execute(const QString& sql) {
     const QByteArray text = translateJetSql(sql).toUtf8();
     char* error = nullptr;
     if (sqlite3_exec(db, text.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : engineMessage(db);
         sqlite3_free(error);
-        throw DbError(message);
+        throw engineError(db);
     }
 }
 

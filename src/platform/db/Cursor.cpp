@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/JetDialect.h"
 
 namespace db {
@@ -13,9 +14,9 @@ Cursor::Cursor(const Connection& connection, const QString& sql) {
     const QByteArray text = translateJetSql(sql).toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &m_stmt,
                            nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const DbError error = engineError(db);
         sqlite3_finalize(m_stmt);
-        throw DbError(message);
+        throw error;
     }
     if (!m_stmt) throw DbError(QStringLiteral("语句为空"));
     m_columns = sqlite3_column_count(m_stmt);
@@ -34,7 +35,7 @@ bool Cursor::next() {
     const int rc = sqlite3_step(m_stmt);
     m_onRow = rc == SQLITE_ROW;
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return m_onRow;
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))));
+    throw engineError(sqlite3_db_handle(m_stmt));
 }
 
 bool Cursor::valid(int column) const { return m_onRow && column >= 0 && column < m_columns; }

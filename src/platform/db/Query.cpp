@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/JetDialect.h"
 #include "platform/db/SqlText.h"
 
@@ -32,7 +33,7 @@ public:
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &m_stmt,
                                nullptr) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw engineError(db);
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
@@ -43,7 +44,7 @@ public:
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        throw engineError(m_db);
     }
     void bind(int index, const QVariant& value) {
         int rc = SQLITE_OK;
@@ -75,11 +76,11 @@ public:
                     rc = bindText(index, value.toString());
             }
         }
-        if (rc != SQLITE_OK) throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        if (rc != SQLITE_OK) throw engineError(m_db);
     }
     void bindZeroBlob(int index, qint64 size) {
         if (sqlite3_bind_zeroblob64(m_stmt, index, static_cast<sqlite3_uint64>(size)) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            throw engineError(m_db);
     }
 
 private:
@@ -557,18 +558,18 @@ void Query::saveBlobToFile(const QString& column, const QString& path) const {
     const QByteArray name = m_columns[index].toUtf8();
     if (sqlite3_blob_open(db, "main", table.constData(), name.constData(), row->rowId, 0,
                           &handle) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const DbError error = engineError(db);
         sqlite3_blob_close(handle);
-        throw DbError(message);
+        throw error;
     }
     const int size = sqlite3_blob_bytes(handle);
     QByteArray chunk(kChunk, Qt::Uninitialized);
     for (int offset = 0; offset < size; offset += kChunk) {
         const int n = std::min(kChunk, size - offset);
         if (sqlite3_blob_read(handle, chunk.data(), n, offset) != SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            const DbError error = engineError(db);
             sqlite3_blob_close(handle);
-            throw DbError(message);
+            throw error;
         }
         if (file.write(chunk.constData(), n) != n) {
             sqlite3_blob_close(handle);
@@ -605,9 +606,9 @@ void Query::streamBlobIntoRow(qint64 rowId, const QString& column, const QString
     const QByteArray name = column.toUtf8();
     if (sqlite3_blob_open(db, "main", table.constData(), name.constData(), rowId, 1, &handle) !=
         SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const DbError error = engineError(db);
         sqlite3_blob_close(handle);
-        throw DbError(message);
+        throw error;
     }
     const int size = sqlite3_blob_bytes(handle);
     QByteArray chunk(kChunk, Qt::Uninitialized);
@@ -621,14 +622,14 @@ void Query::streamBlobIntoRow(qint64 rowId, const QString& column, const QString
         }
         if (sqlite3_blob_write(handle, chunk.constData(), static_cast<int>(n), offset) !=
             SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            const DbError error = engineError(db);
             sqlite3_blob_close(handle);
-            throw DbError(message);
+            throw error;
         }
         offset += static_cast<int>(n);
     }
     if (sqlite3_blob_close(handle) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw engineError(db);
 }
 
 // ---- editing ------------------------------------------------------------------------------

@@ -339,14 +339,65 @@ private slots:
         QCOMPARE(q.recordCount(), 3);
     }
 
+    // Engine failures reach the person in Chinese: a sentence saying what happened and what
+    // to do, then the engine's own text as a detail line. Other errors keep the engine's text.
+    void errorsCarryTheEngineMessage_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("engineText");
+        QTest::newRow("read-only") << "readonly" << SQLITE_READONLY << "只读"
+                                   << "attempt to write a readonly database";
+        QTest::newRow("not a database") << "notadb" << SQLITE_NOTADB << "已损坏"
+                                        << "file is not a database";
+        QTest::newRow("locked by another connection") << "locked" << SQLITE_BUSY << "已锁定"
+                                                      << "database is locked";
+        QTest::newRow("no such table") << "sql" << SQLITE_ERROR << QString()
+                                       << "no such table: NoSuchTable";
+    }
     void errorsCarryTheEngineMessage() {
-        Query q(&m_conn);
-        q.setSql("select * from NoSuchTable");
+        QFETCH(QString, failure);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        QFETCH(QString, engineText);
+        Connection other;
+        other.setConnectionString(failure == "readonly"
+                                      ? QString::fromLatin1(kReadOnlyConnection) + m_path
+                                      : readWrite(m_path));
+        other.open();
+        int caught = 0;
+        QString message;
         try {
-            q.open();
-            QFAIL("no error");
+            if (failure == "readonly") {
+                other.execute("insert into Album(name,parent_id) values('a',0)");
+            } else if (failure == "notadb") {
+                const QString path = m_dir.filePath("text.pmd");
+                QVERIFY(writeFile(path, QByteArray("not a library, only text\n").repeated(300)));
+                Connection c;
+                c.setConnectionString(readWrite(path));
+                c.open();
+            } else if (failure == "locked") {
+                other.execute("BEGIN IMMEDIATE");
+                other.execute("insert into Album(name,parent_id) values('held',0)");
+                m_conn.execute("insert into Album(name,parent_id) values('a',0)");
+            } else {
+                Query q(&m_conn);
+                q.setSql("select * from NoSuchTable");
+                q.open();
+            }
         } catch (const DbError& e) {
-            QVERIFY2(e.message().contains("no such table"), qPrintable(e.message()));
+            caught = e.engineCode() & 0xFF;
+            message = e.message();
+        }
+        QCOMPARE(caught, code);
+        if (said.isEmpty()) {
+            QCOMPARE(message, engineText);
+        } else {
+            const QStringList lines = message.split(u'\n');
+            QCOMPARE(lines.size(), 2);
+            QVERIFY2(lines[0].contains(said) && lines[0].contains(QStringLiteral("请")),
+                     qPrintable(lines[0]));
+            QCOMPARE(lines[1], QStringLiteral("详细信息：") + engineText);
         }
         QVERIFY_THROWS_EXCEPTION(DbError, m_conn.execute("selec oops"));
     }
