@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 #include <QTableView>
 
+#include "photos/IconItemDelegate.h"
 #include "photos/PhotoListModel.h"
 #include "ui/FormWidgets.h"
 
@@ -43,9 +44,12 @@ PhotoListView::PhotoListView(QWidget* parent) : QWidget(parent) {
     delete own;
     setUpView(m_icons);
     m_icons->setModelColumn(0);
+    m_iconDelegate = new IconItemDelegate(m_icons);
+    m_icons->setItemDelegate(m_iconDelegate);
     m_icons->setMovement(QListView::Static);
     m_icons->setResizeMode(QListView::Adjust);
-    m_icons->setUniformItemSizes(true);
+    // Every row as large as its own name needs (uniform sizes would give all the first's).
+    m_icons->setUniformItemSizes(false);
     m_icons->setLayoutMode(QListView::Batched);
     m_icons->setBatchSize(500);
 
@@ -85,19 +89,22 @@ void PhotoListView::setViewStyle(ViewStyle style) {
         m_stack->setCurrentWidget(m_report);
         return;
     }
+    // Large icons: a grid of cells with the name wrapped below the icon. Small icons: rows of
+    // names, each as wide as its name. List: columns as wide as their widest name.
+    m_iconDelegate->setIconAbove(style == ViewStyle::Icon);
     switch (style) {
         case ViewStyle::Icon:
             m_icons->setViewMode(QListView::IconMode);
             m_icons->setFlow(QListView::LeftToRight);
             m_icons->setIconSize(QSize(32, 32));
-            m_icons->setGridSize(QSize(100, 64));
+            m_icons->setGridSize(IconItemDelegate::cellSize(m_icons->iconSize(), m_icons->font()));
             m_icons->setWordWrap(true);
             break;
         case ViewStyle::SmallIcon:
             m_icons->setViewMode(QListView::ListMode);
             m_icons->setFlow(QListView::LeftToRight);
             m_icons->setIconSize(QSize(16, 16));
-            m_icons->setGridSize(QSize(180, 20));
+            m_icons->setGridSize(QSize());
             m_icons->setWordWrap(false);
             break;
         default:  // List: columns filled top to bottom
@@ -109,6 +116,7 @@ void PhotoListView::setViewStyle(ViewStyle style) {
             break;
     }
     m_icons->setWrapping(true);
+    m_icons->setSpacing(style == ViewStyle::Icon ? 0 : 2);
     m_icons->setMovement(QListView::Static);
     m_icons->setResizeMode(QListView::Adjust);
     m_stack->setCurrentWidget(m_icons);

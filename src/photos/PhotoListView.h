@@ -2,7 +2,8 @@
 
 // The photo list ListView1: one row per photo of the shown album, in one of four styles.
 // The report style is a table with the caption, the visible sub-items and grid lines; the
-// large icon, small icon and list styles show the captions only. Both views share one model
+// large icon, small icon and list styles show the captions only, each whole (wrapped below a
+// large icon), with the whole name as tool tip. Both views share one model
 // and one selection, so a row stays selected across a change of style.
 //
 // The list selects single whole rows, is read-only and is a drag source: a dragged row
@@ -21,6 +22,7 @@ class QTableView;
 
 namespace photos {
 
+class IconItemDelegate;
 class PhotoListModel;
 
 class PhotoListView final : public QWidget {
@@ -66,6 +68,7 @@ private:
     QStackedLayout* m_stack = nullptr;
     QTableView* m_report = nullptr;
     QListView* m_icons = nullptr;
+    IconItemDelegate* m_iconDelegate = nullptr;
     QPointer<QMenu> m_popup;
     ViewStyle m_style = ViewStyle::Report;
 };

@@ -1,7 +1,10 @@
 #include "photos/ThumbnailDelegate.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolTip>
 
 #include "photos/ThumbnailModel.h"
 
@@ -11,15 +14,34 @@ namespace {
 
 constexpr int kPadding = 6;   // between the frame and the image box
 
-int captionHeight(const QFontMetrics& metrics) { return metrics.height() + 4; }
+// Room for the tallest caption: two lines, Chinese and letters with descenders mixed.
+int captionHeight(const QFont& font) {
+    const QString tallest = QStringLiteral("相册Agjy").repeated(40);
+    return wrapCaption(tallest, font, ThumbnailDelegate::kImageBox.width() - 4,
+                       ThumbnailDelegate::kCaptionLines)
+               .height() +
+           4;
+}
 
 }  // namespace
 
 ThumbnailDelegate::ThumbnailDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+CaptionLines ThumbnailDelegate::captionLines(const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) {
+    return wrapCaption(index.data(Qt::DisplayRole).toString(), option.font,
+                       kImageBox.width() - 4, kCaptionLines);
+}
+
+QRect ThumbnailDelegate::captionRect(const QStyleOptionViewItem& option) {
+    const QRect& cell = option.rect;
+    return {cell.left() + kPadding, cell.top() + kPadding + kImageBox.height() + 2,
+            kImageBox.width(), captionHeight(option.font) - 2};
+}
+
 QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {kImageBox.width() + 2 * kPadding,
-            kImageBox.height() + 2 * kPadding + captionHeight(option.fontMetrics)};
+            kImageBox.height() + 2 * kPadding + captionHeight(option.font)};
 }
 
 void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -44,13 +66,11 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawRect(box.adjusted(0, 0, -1, -1));
     }
 
-    const QRect caption(cell.left() + kPadding, box.bottom() + 1 + 2, kImageBox.width(),
-                        captionHeight(option.fontMetrics) - 2);
+    const QRect caption = captionRect(option);
     painter->fillRect(caption, captionBackground());
     painter->setPen(option.palette.color(QPalette::Text));
-    const QString text = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
-                                                       Qt::ElideRight, caption.width() - 4);
-    painter->drawText(caption, Qt::AlignCenter, text);
+    painter->setFont(option.font);
+    painter->drawText(caption, Qt::AlignCenter, captionLines(option, index).lines.join(u'\n'));
 
     if (option.state & QStyle::State_Selected) {
         QPen pen(selectionColour(), kFrameWidth);
@@ -61,6 +81,18 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawRect(cell.adjusted(half + 1, half + 1, -half - 1, -half - 1));
     }
     painter->restore();
+}
+
+bool ThumbnailDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event && view && index.isValid() && event->type() == QEvent::ToolTip) {
+        QString tip = index.data(Qt::DisplayRole).toString();
+        const QString info = index.data(Qt::ToolTipRole).toString();
+        if (!info.isEmpty()) tip += u'\n' + info;
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 }  // namespace photos

@@ -24,16 +24,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "albums/TTreeMaker.h"
 #include "albums/TreeHooks.h"
+#include "photos/CaptionLayout.h"
+#include "photos/IconItemDelegate.h"
 #include "photos/PhotoBrowser.h"
 #include "photos/PhotoListModel.h"
 #include "photos/PhotoListView.h"
 #include "photos/PreviewDecode.h"
 #include "photos/ThumbnailDelegate.h"
+#include "photos/ThumbnailModel.h"
 #include "photos/ThumbnailView.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Query.h"
@@ -667,6 +671,110 @@ private slots:
         const QVariant background = list()->model()->index(0, 0).data(Qt::BackgroundRole);
         QCOMPARE(background.isValid(), tag == 311);
         QVERIFY(!m_browser->viewCommand(313));
+    }
+
+    // The icon styles show every name whole: as wide as the name in the small icon and list
+    // styles, wrapped below the icon in up to three lines in the large icon style (an ellipsis
+    // only beyond those), with the whole name as tool tip. Thumbnail captions wrap to two lines.
+    void iconStylesShowWholeNames() {
+        const QStringList names = {QStringLiteral("花.jpg"), QStringLiteral("dji_aerial_0001_pano.jpg"),
+                                   QStringLiteral("DSC_") + QString(120, u'x') + QStringLiteral(".jpg")};
+        enum { Short, Long, VeryLong };
+        // Rows enough for the list style to fill several columns.
+        photos::PhotoListView view;
+        view.resize(640, 120);
+        std::vector<photos::PhotoRow> rows;
+        for (int i = 0; i < 12; ++i) rows.push_back({names[i % 3], {}});
+        view.model()->setRows(std::move(rows));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QListView* icons = view.iconView();
+        const QFontMetrics metrics(icons->font());
+        const auto cellOf = [&](int row) { return icons->visualRect(view.model()->index(row, 0)); };
+
+        for (const auto style : {photos::PhotoListView::ViewStyle::SmallIcon,
+                                 photos::PhotoListView::ViewStyle::List}) {
+            view.setViewStyle(style);
+            for (int row = 0; row < view.rowCount(); ++row) {
+                const QString what = QString::number(int(style)) + u' ' + QString::number(row);
+                QVERIFY2(cellOf(row).width() >=
+                             metrics.horizontalAdvance(view.caption(row)) + icons->iconSize().width(),
+                         qPrintable(what));
+                for (int other = row + 1; other < view.rowCount(); ++other)
+                    QVERIFY2(!cellOf(row).intersects(cellOf(other)), qPrintable(what));
+            }
+        }
+
+        view.setViewStyle(photos::PhotoListView::ViewStyle::Icon);
+        auto* delegate = qobject_cast<photos::IconItemDelegate*>(icons->itemDelegate());
+        QVERIFY(delegate);
+        QList<photos::CaptionLines> laid;
+        for (int row = Short; row <= VeryLong; ++row) {
+            QStyleOptionViewItem option;
+            option.font = icons->font();
+            option.fontMetrics = metrics;
+            option.decorationSize = icons->iconSize();
+            option.rect = cellOf(row);
+            const QModelIndex index = view.model()->index(row, 0);
+            const photos::CaptionLines lines = delegate->captionLines(option, index);
+            const QRect text = delegate->textRect(option, index);
+            QVERIFY(option.rect.contains(text));  // no line is cut off by the cell
+            QCOMPARE(option.rect.width(), icons->gridSize().width());
+            QCOMPARE(text.height(), lines.height());
+            QCOMPARE(lines.heights.size(), lines.lines.size());
+            QVERIFY(lines.lines.size() <= photos::IconItemDelegate::kMaxLines);
+            for (const QString& line : lines.lines)
+                QVERIFY2(metrics.horizontalAdvance(line) <= text.width(), qPrintable(line));
+            laid << lines;
+        }
+        QCOMPARE(laid[Short].lines, QStringList{names[Short]});
+        QVERIFY(laid[Long].lines.size() > 1);
+        QCOMPARE(laid[Long].lines.join(QString()), names[Long]);
+        QVERIFY(!laid[Short].elided && !laid[Long].elided);
+        QVERIFY(laid[VeryLong].elided);
+        QCOMPARE(laid[VeryLong].lines.size(), photos::IconItemDelegate::kMaxLines);
+        QVERIFY(laid[VeryLong].lines.last().endsWith(u'…'));
+        QVERIFY(names[VeryLong].startsWith(laid[VeryLong].lines[0] + laid[VeryLong].lines[1]));
+        QVERIFY(cellOf(Long).height() > cellOf(Short).height());
+
+        const QPoint at = cellOf(VeryLong).center();
+        QHelpEvent help(QEvent::ToolTip, at, icons->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(icons->viewport(), &help);
+        QCOMPARE(QToolTip::text(), names[VeryLong]);
+        QToolTip::hideText();
+
+        photos::ThumbnailView thumbs;
+        thumbs.resize(640, 480);
+        std::vector<photos::ThumbnailModel::Item> items;
+        for (const QString& name : names) items.push_back({QString(), name, QStringLiteral("说明"), {}, {}});
+        thumbs.thumbnails()->append(std::move(items));
+        thumbs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&thumbs));
+        const QFontMetrics thumbMetrics(thumbs.font());
+        QList<photos::CaptionLines> captions;
+        for (int row = Short; row <= VeryLong; ++row) {
+            QStyleOptionViewItem option;
+            option.font = thumbs.font();
+            option.fontMetrics = thumbMetrics;
+            option.rect = thumbs.visualRect(thumbs.thumbnails()->index(row, 0));
+            const QRect area = photos::ThumbnailDelegate::captionRect(option);
+            captions << photos::ThumbnailDelegate::captionLines(option, thumbs.thumbnails()->index(row, 0));
+            QVERIFY(option.rect.contains(area));
+            QVERIFY(area.height() >= captions.last().height());
+            for (const QString& line : captions.last().lines)
+                QVERIFY2(thumbMetrics.horizontalAdvance(line) <= area.width(), qPrintable(line));
+            QCOMPARE(option.rect.size(), thumbs.visualRect(thumbs.thumbnails()->index(0, 0)).size());
+        }
+        QCOMPARE(captions[Short].lines, QStringList{names[Short]});
+        QCOMPARE(captions[Long].lines.join(QString()), names[Long]);
+        QVERIFY(!captions[Long].elided);
+        QCOMPARE(captions[VeryLong].lines.size(), photos::ThumbnailDelegate::kCaptionLines);
+        QVERIFY(captions[VeryLong].elided);
+        const QPoint thumbAt = thumbs.visualRect(thumbs.thumbnails()->index(VeryLong, 0)).center();
+        QHelpEvent thumbHelp(QEvent::ToolTip, thumbAt, thumbs.viewport()->mapToGlobal(thumbAt));
+        QApplication::sendEvent(thumbs.viewport(), &thumbHelp);
+        QCOMPARE(QToolTip::text(), names[VeryLong] + QStringLiteral("\n说明"));
+        QToolTip::hideText();
     }
 
     void listRowsClickDoubleClickAndDrag() {
