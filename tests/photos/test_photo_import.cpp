@@ -1,4 +1,4 @@
-// Adding photo files when the file or the disk lets the add down: a file that shrinks while
+// Adding photo files when the file or the disk lets the add down: a file that changes while
 // it is stored, a library on a full disk, a library another program holds locked. Each case
 // goes through the add-photos command of a real window on a real library file, and checks
 // the rows the file keeps and the message the person reads.
@@ -49,19 +49,19 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// Shrinks a file when the engine inserts the n-th row: the moment after the file was measured
+// Resizes a file when the engine inserts the n-th row: the moment after the file was measured
 // for its row and before its bytes are streamed in.
-struct ShrinkOnInsert {
+struct ResizeOnInsert {
     QString path;
     qint64 size = 0;
     int atInsert = 1;
     int inserts = 0;
 };
 
-void shrinkOnInsert(void* data, int operation, const char*, const char*, sqlite3_int64) {
-    auto* shrink = static_cast<ShrinkOnInsert*>(data);
-    if (operation == SQLITE_INSERT && ++shrink->inserts == shrink->atInsert)
-        QFile::resize(shrink->path, shrink->size);
+void resizeOnInsert(void* data, int operation, const char*, const char*, sqlite3_int64) {
+    auto* resize = static_cast<ResizeOnInsert*>(data);
+    if (operation == SQLITE_INSERT && ++resize->inserts == resize->atInsert)
+        QFile::resize(resize->path, resize->size);
 }
 
 // A small tmpfs, unmounted when the object goes.
@@ -285,27 +285,28 @@ private slots:
         QDir().mkpath(m_files);
     }
 
-    // A file that gets shorter while it is stored fails that photo alone: the photos before it
-    // stay whole, the shortened file leaves no row, and the message names it.
-    void shrinkingFileIsNotStored_data() {
-        QTest::addColumn<qint64>("shrunk");
-        QTest::newRow("to half") << qint64(1536 * 1024 + 99);
-        QTest::newRow("to nothing") << qint64(0);
+    // A file that changes its length while it is stored fails that photo alone: the photos
+    // before it stay whole, the changed file leaves no row, and the message names it.
+    void changingFileIsNotStored_data() {
+        QTest::addColumn<qint64>("newSize");
+        QTest::newRow("shrunk to half") << qint64(1536 * 1024 + 99);
+        QTest::newRow("emptied") << qint64(0);
+        QTest::newRow("grown") << qint64(4 * 1024 * 1024);
     }
-    void shrinkingFileIsNotStored() {
-        QFETCH(qint64, shrunk);
-        start(m_base.filePath(QStringLiteral("shrink.pmd")));
-        m_chosen = makeSources(QStringLiteral("shrink"), 3, 3 * 1024 * 1024 + 5);
+    void changingFileIsNotStored() {
+        QFETCH(qint64, newSize);
+        start(m_base.filePath(QStringLiteral("changing.pmd")));
+        m_chosen = makeSources(QStringLiteral("changing"), 3, 3 * 1024 * 1024 + 5);
         const QByteArray first = fileBytes(m_chosen[0]);
-        ShrinkOnInsert shrink{m_chosen[1], shrunk, 2};
-        sqlite3_update_hook(m_library->AdoConn().handle(), shrinkOnInsert, &shrink);
+        ResizeOnInsert resize{m_chosen[1], newSize, 2};
+        sqlite3_update_hook(m_library->AdoConn().handle(), resizeOnInsert, &resize);
         m_commands->AddPhotos();
         sqlite3_update_hook(m_library->AdoConn().handle(), nullptr, nullptr);
-        QCOMPARE(QFile(m_chosen[1]).size(), shrunk);
+        QCOMPARE(QFile(m_chosen[1]).size(), newSize);
 
         const auto photos = storedPhotos();
         QCOMPARE(photos.size(), 1);
-        QCOMPARE(photos[0].first, QStringLiteral("shrink0.jpg"));
+        QCOMPARE(photos[0].first, QStringLiteral("changing0.jpg"));
         QVERIFY(photos[0].second == first);
         const QStringList told = messages();
         QCOMPARE(told.size(), 1);

@@ -217,15 +217,16 @@ bool fromTables(const QString& sql, int from, QList<SourceTable>& tables) {
         } else if (bare && (word == u"on" || word == u"using")) {
             inCondition = true;
         } else if (inCondition) {
+            continue;
         } else if (expectTable || afterDot) {
-            if (!name) return false;
+            if (!name) return false;  // a sub-select
             if (afterDot) tables.removeLast();
             tables.append({unquotedName(token), token});
             expectTable = afterDot = false;
         } else if (c == u'.') {
             afterDot = true;
-        } else if (name && !(bare && notAliases.contains(word)) && !tables.isEmpty()) {
-            tables.last().qualifier = token;
+        } else if (name && !(bare && notAliases.contains(word))) {
+            tables.last().qualifier = token;  // the alias
         }
     }
     return !tables.isEmpty();
@@ -627,6 +628,13 @@ void Query::streamBlobIntoRow(qint64 rowId, const QString& column, const QString
             throw error;
         }
         offset += static_cast<int>(n);
+    }
+    // A file that grew meanwhile (still being written) would be stored cut short.
+    char more = 0;
+    if (file.read(&more, 1) != 0) {
+        sqlite3_blob_close(handle);
+        throw DbError(QStringLiteral("读取文件 ") + path + QStringLiteral(" 时出错：") +
+                      QStringLiteral("文件在读取中变长了"));
     }
     if (sqlite3_blob_close(handle) != SQLITE_OK)
         throw engineError(db);

@@ -76,7 +76,8 @@ public:
     void setNull(const QString& column) { setValue(column, QVariant()); }
 
     // Blob columns. Saving writes the column's exact bytes to the file (an empty file for
-    // NULL); loading marks the column to be filled from the file when the row is posted.
+    // NULL); loading marks the column to be filled from the file when the row is posted, and
+    // post fails (the row not written) when the file's length has changed by then.
     void saveBlobToFile(const QString& column, const QString& path) const;
     void loadBlobFromFile(const QString& column, const QString& path);
     qint64 blobSize(const QString& column) const;

@@ -37,19 +37,19 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-// Shrinks a file when the engine inserts a row: the moment after the file was measured for
+// Resizes a file when the engine inserts a row: the moment after the file was measured for
 // the new row and before its bytes are streamed in.
-struct ShrinkOnInsert {
+struct ResizeOnInsert {
     QString path;
     qint64 size = 0;
     int fired = 0;
 };
 
-void shrinkOnInsert(void* data, int operation, const char*, const char*, sqlite3_int64) {
-    auto* shrink = static_cast<ShrinkOnInsert*>(data);
+void resizeOnInsert(void* data, int operation, const char*, const char*, sqlite3_int64) {
+    auto* resize = static_cast<ResizeOnInsert*>(data);
     if (operation != SQLITE_INSERT) return;
-    ++shrink->fired;
-    QFile::resize(shrink->path, shrink->size);
+    ++resize->fired;
+    QFile::resize(resize->path, resize->size);
 }
 
 long peakRssKb() {
@@ -477,24 +477,25 @@ private slots:
         QVERIFY(column("select * from picture", "id").isEmpty());
     }
 
-    // A file that gets shorter while its bytes are streamed into the row fails that row: the
-    // message names the file, the row is rolled back (a transaction around it goes on), and no
-    // byte the file did not have is stored.
-    void shrinkingFileFailsItsRow_data() {
-        QTest::addColumn<qint64>("shrunk");
+    // A file that changes its length while its bytes are streamed into the row fails that
+    // row: the message names the file, the row is rolled back (a transaction around it goes
+    // on), and no byte the file did not have is stored, nor a photo cut short.
+    void changingFileFailsItsRow_data() {
+        QTest::addColumn<qint64>("newSize");
         QTest::addColumn<bool>("inTransaction");
         const qint64 chunk = 1 << 20;
         for (const bool inTransaction : {false, true}) {
             const char* where = inTransaction ? "in a transaction" : "on its own";
-            QTest::addRow("mid-chunk, %s", where) << chunk + 4321 << inTransaction;
-            QTest::addRow("at a chunk boundary, %s", where) << chunk << inTransaction;
+            QTest::addRow("shrunk mid-chunk, %s", where) << chunk + 4321 << inTransaction;
+            QTest::addRow("shrunk at a chunk boundary, %s", where) << chunk << inTransaction;
             QTest::addRow("emptied, %s", where) << qint64(0) << inTransaction;
+            QTest::addRow("grown, %s", where) << 3 * chunk << inTransaction;
         }
     }
-    void shrinkingFileFailsItsRow() {
-        QFETCH(qint64, shrunk);
+    void changingFileFailsItsRow() {
+        QFETCH(qint64, newSize);
         QFETCH(bool, inTransaction);
-        const QString source = m_dir.filePath("shrinking 照片.jpg");
+        const QString source = m_dir.filePath("changing 照片.jpg");
         QVERIFY(writeFile(source, patternBytes(2 * 1024 * 1024 + 777, 7)));
         if (inTransaction) m_conn.execute("BEGIN");
         m_conn.execute("insert into picture(pic_name) values('before')");
@@ -503,10 +504,10 @@ private slots:
         q.setSql("select * from picture where 1<>1");
         q.open();
         q.append();
-        q.setText("pic_name", "shrinking");
+        q.setText("pic_name", "changing");
         q.loadBlobFromFile("pic_content", source);
-        ShrinkOnInsert shrink{source, shrunk};
-        sqlite3_update_hook(m_conn.handle(), shrinkOnInsert, &shrink);
+        ResizeOnInsert resize{source, newSize};
+        sqlite3_update_hook(m_conn.handle(), resizeOnInsert, &resize);
         QString message;
         try {
             q.post();
@@ -515,8 +516,8 @@ private slots:
         }
         sqlite3_update_hook(m_conn.handle(), nullptr, nullptr);
         q.cancel();
-        QCOMPARE(shrink.fired, 1);
-        QCOMPARE(QFile(source).size(), shrunk);
+        QCOMPARE(resize.fired, 1);
+        QCOMPARE(QFile(source).size(), newSize);
         QVERIFY2(message.contains(source), qPrintable(message));
 
         QCOMPARE(column("select pic_name from picture", "pic_name"), QStringList{"before"});
