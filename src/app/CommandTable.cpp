@@ -21,7 +21,7 @@ constexpr MenuEntry kMainMenu[] = {
     {2, "导出相册", "N102", 0, "N90Click", 0, nullptr},
     {2, "-", "N104", 0, nullptr, Hidden, nullptr},
     {2, "导出到文件夹", "N105", 0, "N103Click", Hidden, nullptr},
-    {1, "照片管理", "N78", 0, nullptr, 0, nullptr},
+    {1, "照片管理", "N5", 0, nullptr, 0, nullptr},
     {2, "添加照片", "N80", 104, IC, 0, nullptr},
     {2, "修改属性", "N81", 105, IC, 0, nullptr},
     {2, "删除照片", "N131", 106, IC, 0, nullptr},
@@ -42,7 +42,7 @@ constexpr MenuEntry kMainMenu[] = {
     {1, "-", nullptr, 0, nullptr, 0, nullptr},
     {1, "退出(&X)", "N9", 114, IC, 0, nullptr},
 
-    {0, "操作(&E)", "N5", 0, nullptr, 0, nullptr},
+    {0, "操作(&E)", "N3", 0, nullptr, 0, nullptr},
     {1, "照片另存为...", "N38", 202, "ToolButton25Click", 0, nullptr},
     {1, "打印照片", "N35", 203, IC, 0, nullptr},
     {1, "-", nullptr, 0, nullptr, 0, nullptr},

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -42,6 +43,7 @@
 #include "store/Password.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
+#include "ui/HelpWindow.h"
 #include "ui/Fonts.h"
 #include "ui/AppPaths.h"
 #include "ui/Notice.h"
@@ -118,7 +120,7 @@ void TFrm_Main::createSubsystems() {
     m_browser = new photos::PhotoBrowser(context, this);
     m_browser->setListPopupMenu(PopupMenu2);
     connect(m_browser, &photos::PhotoBrowser::photoCommandsVisibleChanged, this, [this](bool visible) {
-        if (auto* edit = findChild<QMenu*>(QStringLiteral("N5"))) edit->menuAction()->setVisible(visible);
+        if (auto* photoMenu = findChild<QMenu*>(QStringLiteral("N5"))) photoMenu->menuAction()->setVisible(visible);
         if (auto* button = findChild<QAction*>(QStringLiteral("tbPrictureAction"))) button->setVisible(visible);
     });
     connect(m_browser, &photos::PhotoBrowser::photoDoubleClicked, this,
@@ -443,7 +445,10 @@ void TFrm_Main::ItemClick(QObject* sender) {
         case 101: case 102: case 103: case 119:
             m_albumCommands->run(tag);
             return;
-        case 104: case 105: case 106:
+        case 105: case 106:
+            if (refusedInThumbnailMode()) return;
+            [[fallthrough]];
+        case 104:
             m_photoCommands->run(tag);
             return;
         case 108:
@@ -483,6 +488,14 @@ void TFrm_Main::ItemClick(QObject* sender) {
         default:
             if (!m_browser->viewCommand(tag)) notAvailable();
     }
+}
+
+// The commands that take the list's selected row: in thumbnail mode that row is hidden and is
+// not the framed thumbnail, so they refuse, as the mode's notice says.
+bool TFrm_Main::refusedInThumbnailMode() {
+    if (DisplayMode() == u"1") return false;
+    ui::ShowNotice(QStringLiteral("在缩略图模式下不能对照片进行操作！"), ui::NoticeInfo);
+    return true;
 }
 
 bool TFrm_Main::requireWritable() {
@@ -639,15 +652,27 @@ void TFrm_Main::N27Click() {
     about.exec();
 }
 
+// The shipped help page in the program's own help window, one window however often asked.
 void TFrm_Main::N22Click() {
     const QString help = ui::paths::programDir() + QStringLiteral("help.html");
-    if (!ui::shell::openFile(help))
+    if (!QFileInfo(help).isFile()) {
         ui::ShowNotice(QStringLiteral("无法打开帮助文件“") + help + QStringLiteral("”！"), ui::NoticeWarning);
+        return;
+    }
+    auto* window = findChild<HelpWindow*>();
+    if (!window) {
+        window = new HelpWindow(help, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void TFrm_Main::N23Click() { ui::shell::openUrl(QUrl(ui::shell::makerSupportSite())); }
 
 void TFrm_Main::N59Click() {
+    if (refusedInThumbnailMode()) return;
     if (auto input = TFrm_PicProp::collect(*m_browser, Tree)) {
         TFrm_PicProp dialog(*input, this);
         dialog.exec();

@@ -96,6 +96,7 @@ private:
     void openRecycleBin();
     void locatePhoto(const QString& albumId, const QString& photoId);
     bool requireWritable();
+    bool refusedInThumbnailMode();
     void fail(const QString& notice, int kind);
 
     store::PhotoLibrary m_library;

@@ -80,14 +80,13 @@ bool moveToTrash(const QString& path)
     // Qt puts the trash in the working folder when the user's data folder does not exist yet.
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     QString trashed;
-    if (QFile::moveToTrash(path, &trashed) && QFileInfo(trashed).isAbsolute())
+    if (!QFile::moveToTrash(path, &trashed))
+        return false;
+    if (QFileInfo(trashed).isAbsolute())
         return true;
-    if (!trashed.isEmpty() && QFileInfo::exists(trashed))
-        return QFileInfo(trashed).isDir() ? QDir(trashed).removeRecursively() : QFile::remove(trashed);
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    return info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+    // Landed in a trash beside the working folder after all: put it back, it was not trashed.
+    QDir().rename(trashed, path);
+    return false;
 }
 
 }  // namespace ui::shell

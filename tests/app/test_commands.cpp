@@ -6,14 +6,17 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
 #include "app/TFrm_Main.h"
 #include "ui/AppPaths.h"
 #include "ui/Dialogs.h"
+#include "ui/HelpWindow.h"
 #include "ui/Notice.h"
 #include "ui/Shell.h"
 
@@ -40,6 +43,8 @@ private slots:
         QDir().mkpath(program);
         QVERIFY(QFile::copy(qEnvironmentVariable("FOTARIX_BUILD_DIR") + "/Model.dll",
                             program + "Model.dll"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("FOTARIX_BUILD_DIR") + "/help.html",
+                            program + "help.html"));
         ui::paths::setProgramDir(program);
         qputenv("FOTARIX_HOME", m_root.filePath("home").toUtf8());
         qputenv("TMPDIR", m_root.filePath("tmp").toUtf8());
@@ -193,30 +198,108 @@ private slots:
         QVERIFY(!m_main->findChild<QWidget*>("Panel4")->isHidden());
     }
 
+    // "清空临时文件" moves the files into the desktop's trash of the user's home, with the
+    // trash's information files; when the trash cannot take them they stay, and it says so.
+    void emptyTemporaryFolder_data() {
+        QTest::addColumn<bool>("trashUsable");
+        QTest::newRow("trash") << true;
+        QTest::newRow("trash unusable") << false;
+    }
     void emptyTemporaryFolder() {
+        QFETCH(bool, trashUsable);
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+        QTemporaryDir home(m_root.filePath("home-XXXXXX"));
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("XDG_DATA_HOME");
+        const QString trash = home.filePath(".local/share/Trash");
+        if (!trashUsable) {
+            QDir().mkpath(home.filePath(".local/share"));
+            QVERIFY(QFile(trash).open(QIODevice::WriteOnly));  // a file where the trash belongs
+        }
         const QString temp = qEnvironmentVariable("TMPDIR") + "/Fotarix/";
         QDir().mkpath(temp + "sub");
-        QFile(temp + "{1}.jpg").open(QIODevice::WriteOnly);
+        QFile photo(temp + "{1}.jpg");
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        photo.write("photo bytes");
+        photo.close();
+
         m_answer = QMessageBox::No;
         action("N72")->trigger();
         QCOMPARE(m_asked.size(), 1);
+        QVERIFY(m_asked[0].text.endsWith("”中的所有文件移到回收站吗？"));
         QVERIFY(QFile::exists(temp + "{1}.jpg"));
         QVERIFY(ui::noticeHistory().isEmpty());
+
         m_answer = QMessageBox::Yes;
         action("N72")->trigger();
-        QVERIFY(!QFile::exists(temp + "{1}.jpg"));
-        QVERIFY(!QFile::exists(temp + "sub"));
-        QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/files/{1}.jpg"));  // not beside us
-        QCOMPARE(ui::noticeHistory().last().text, QString("清空临时文件成功！"));
+        qputenv("HOME", oldHome);
+        if (!oldDataHome.isNull()) qputenv("XDG_DATA_HOME", oldDataHome);
+        if (trashUsable) {
+            QVERIFY(!QFile::exists(temp + "{1}.jpg"));
+            QVERIFY(!QFile::exists(temp + "sub"));
+            QFile trashed(trash + "/files/{1}.jpg");
+            QVERIFY(trashed.open(QIODevice::ReadOnly));
+            QCOMPARE(trashed.readAll(), QByteArray("photo bytes"));
+            QVERIFY(QFileInfo(trash + "/files/sub").isDir());
+            QVERIFY(QFile::exists(trash + "/info/{1}.jpg.trashinfo"));
+            QVERIFY(QFile::exists(trash + "/info/sub.trashinfo"));
+            QCOMPARE(ui::noticeHistory().last().text, QString("清空临时文件成功！"));
+        } else {
+            QVERIFY(QFile::exists(temp + "{1}.jpg"));
+            QVERIFY(QFileInfo(temp + "sub").isDir());
+            QCOMPARE(ui::noticeHistory().last().text, QString("删除临时文件时出现错误！"));
+            QFile::remove(temp + "{1}.jpg");
+            QDir(temp + "sub").removeRecursively();
+        }
+        QCOMPARE(ui::noticeHistory().last().kind, int(ui::NoticeInfo));
     }
 
-    void helpAndSupportOpenThroughTheDesktop() {
+    // The help opens in the program's own window, with no browser: its contents links move
+    // within the page, its web link goes to the desktop.
+    void helpShownInItsOwnWindow() {
         action("N22")->trigger();
-        QCOMPARE(m_opened.size(), 1);
-        QVERIFY(m_opened[0].toLocalFile().endsWith("help.html"));
+        auto* help = m_main->findChild<HelpWindow*>();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(help->windowTitle(), QString("晴窗影册 帮助"));
+        QTextBrowser* page = help->browser();
+        QVERIFY(page->toPlainText().contains("照片回收站"));
+        page->resize(400, 200);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+
+        // Keyboard through the links: Tab to the third one ("照片回收站"), Enter follows it.
+        page->setFocus();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(page, Qt::Key_Tab);
+        QTest::keyClick(page, Qt::Key_Return);
+        QCOMPARE(page->source().fragment(), QString("recycle"));
+        QVERIFY(page->verticalScrollBar()->value() > 0);
+        QVERIFY(m_opened.isEmpty());
+
+        emit page->anchorClicked(QUrl("http://www.fotarix.example/support/"));
+        QCOMPARE(m_opened, QList<QUrl>{QUrl("http://www.fotarix.example/support/")});
+        QCOMPARE(page->source().fragment(), QString("recycle"));
+
+        // Asked again, the same window comes forward.
+        action("N22")->trigger();
+        QCOMPARE(m_main->findChildren<HelpWindow*>().size(), 1);
+        help->close();
+    }
+
+    void helpFileMissing() {
+        const QString help = ui::paths::programDir() + "help.html";
+        QVERIFY(QFile::rename(help, help + ".away"));
+        action("N22")->trigger();
+        QVERIFY(QFile::rename(help + ".away", help));
+        QCOMPARE(ui::noticeHistory().size(), 1);
+        QCOMPARE(ui::noticeHistory()[0].text, "无法打开帮助文件“" + help + "”！");
+    }
+
+    void supportOpensThroughTheDesktop() {
         action("N23")->trigger();
-        QCOMPARE(m_opened.size(), 2);
-        QCOMPARE(m_opened[1].toString(), ui::shell::makerSupportSite());
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened[0].toString(), ui::shell::makerSupportSite());
     }
 
     void aboutOpensModally() {

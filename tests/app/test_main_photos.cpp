@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
@@ -22,6 +23,7 @@
 #include "photos/PhotoListView.h"
 #include "photos/PhotoSearchModel.h"
 #include "photos/TFrm_Search.h"
+#include "photos/ThumbnailView.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Query.h"
@@ -29,6 +31,7 @@
 #include "support/TreeNodes.h"
 #include "ui/AppPaths.h"
 #include "ui/Dialogs.h"
+#include "ui/Notice.h"
 
 class TestMainPhotos final : public QObject {
     Q_OBJECT
@@ -183,6 +186,59 @@ private slots:
                      sql1("select id from Album where name='家庭'"));
         QTRY_COMPARE(w.browser()->rowCount(), 1);  // the moved photo left the list
         delete mime;
+    }
+
+    // Thumbnail mode hides the photo-management submenu and the photo tool button, nothing
+    // else; the commands that take the hidden list's row refuse instead of acting on a photo
+    // other than the framed thumbnail.
+    void thumbnailModeHidesPhotoManagementOnly() {
+        TFrm_Main w;
+        QTreeWidgetItem* travel = node(w, "旅行");
+        albums::selectTreeNode(w.tree(), travel);
+        w.browser()->TreeChange(travel);
+        QCOMPARE(w.browser()->selectedRow(), 0);
+        auto* photoMenu = w.findChild<QMenu*>("N5");
+        QVERIFY(photoMenu);
+        QCOMPARE(photoMenu->title(), QString("照片管理"));
+        QCOMPARE(photoMenu->actions().value(2)->objectName(), QString("N131"));
+
+        w.findChild<QAction*>("N99")->trigger();
+        QCOMPARE(w.DisplayMode(), QString("2"));
+        QVERIFY(!photoMenu->menuAction()->isVisible());
+        QVERIFY(!w.findChild<QAction*>("tbPrictureAction")->isVisible());
+        for (const char* shown : {"N38", "N35", "N36", "N75", "N62", "N79", "N72", "N122"})
+            QVERIFY2(w.findChild<QAction*>(shown)->isVisible(), shown);
+        const QMenu* edit = w.findChild<QMenu*>("N3");
+        QCOMPARE(edit->title(), QString("操作(&E)"));
+        QVERIFY(edit->menuAction()->isVisible());
+
+        // The second thumbnail framed; the hidden list still has its first row selected.
+        auto* thumbs = w.browser()->ImageEnMView1();
+        QCOMPARE(thumbs->count(), 2);
+        thumbs->setCurrentIndex(thumbs->model()->index(1, 0));
+        QList<ui::dialogs::Request> asked;
+        ui::dialogs::setResponder([&asked](const ui::dialogs::Request& r) {
+            asked << r;
+            ui::dialogs::Answer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        testsupport::ModalWatchdog watchdog;
+        ui::clearNoticeHistory();
+        for (const char* command : {"N131", "N81", "N62"}) w.findChild<QAction*>(command)->trigger();
+        watchdog.stop();
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.value(0).text));
+        QCOMPARE(watchdog.opened(), QStringList());
+        QCOMPARE(sql1("select count(id) from picture where album_id=" +
+                      sql1("select id from Album where name='旅行'")),
+                 QString("2"));
+        QCOMPARE(ui::noticeHistory().size(), 3);
+        for (const ui::NoticeRecord& n : ui::noticeHistory())
+            QCOMPARE(n.text, QString("在缩略图模式下不能对照片进行操作！"));
+
+        w.findChild<QAction*>("N97")->trigger();
+        QVERIFY(photoMenu->menuAction()->isVisible());
+        QVERIFY(w.findChild<QAction*>("tbPrictureAction")->isVisible());
     }
 };
 
