@@ -4,11 +4,11 @@
 #include <unordered_map>
 
 #include <QDateTime>
-#include <QLocale>
 
 #include "platform/db/Cursor.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
+#include "ui/Utils.h"
 
 namespace photos {
 namespace {
@@ -37,28 +37,12 @@ QString containsPattern(const QString& text) {
     return pattern;
 }
 
-// The locale's long time format without the time zone, which the system's format may carry.
-QString longTimeFormat() {
-    const QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == u'\'') quoted = !quoted;
-        if (!quoted && c == u't') continue;
-        out += c;
-    }
-    return out.simplified();
-}
-
 // A stored date-time as the user's short date and long time; other texts as they are.
 QString dateForDisplay(const QString& stored) {
     if (stored.isEmpty()) return stored;
     const QDateTime value = db::parseDateTime(stored);
     if (!value.isValid()) return stored;
-    static const QString timeFormat = longTimeFormat();
-    const QLocale locale = QLocale::system();
-    return locale.toString(value.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(value.time(), timeFormat);
+    return ui::FormatDateTime(value);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -54,22 +53,6 @@ QPixmap propertiesIcon()
     p.drawLine(QPointF(17.5, 15.8), QPointF(17.5, 19.5));
     p.drawPoint(QPointF(17.5, 13.6));
     return pixmap;
-}
-
-// The locale's long time format without the time zone, which the system's format has not.
-QString longTimeFormat()
-{
-    const QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (!quoted && c == u't')
-            continue;
-        out += c;
-    }
-    return out.simplified();
 }
 
 }  // namespace
@@ -192,9 +175,7 @@ QString TFrm_PicProp::dateTimeText(const QDateTime& value)
     // A time that could not be read shows nothing rather than a made-up date.
     if (!value.isValid())
         return {};
-    const QLocale locale = QLocale::system();
-    return locale.toString(value.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(value.time(), longTimeFormat());
+    return ui::FormatDateTime(value);
 }
 
 void TFrm_PicProp::fill(const Input& input)

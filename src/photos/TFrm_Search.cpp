@@ -1,5 +1,8 @@
 #include "photos/TFrm_Search.h"
 
+#include <algorithm>
+
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -8,6 +11,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -17,6 +21,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FormWidgets.h"
 #include "ui/Notice.h"
+#include "ui/Utils.h"
 
 namespace photos {
 namespace {
@@ -64,7 +69,16 @@ TFrm_Search::TFrm_Search(store::PhotoLibrary& library, LocateHandler locate, QWi
     rows->hide();
     QHeaderView* columns = DBGridEh1->horizontalHeader();
     columns->setHighlightSections(false);
-    const int widths[PhotoSearchModel::ColumnCount] = {107, 213, 270, 118, 125};
+    int widths[PhotoSearchModel::ColumnCount] = {107, 213, 270, 118, 125};
+    // The date columns take a whole date-time of the widest kind: the text, the cell's
+    // margins on both sides and the grid line.
+    const int textMargin =
+        DBGridEh1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGridEh1) + 1;
+    const int dateWidth = DBGridEh1->fontMetrics().horizontalAdvance(ui::FormatDateTime(
+                              QDateTime(QDate(2028, 12, 28), QTime(23, 58, 58)))) +
+                          2 * textMargin + 1;
+    for (const int column : {PhotoSearchModel::CreateDate, PhotoSearchModel::ModifyDate})
+        widths[column] = std::max(widths[column], dateWidth);
     for (int column = 0; column < PhotoSearchModel::ColumnCount; ++column)
         DBGridEh1->setColumnWidth(column, widths[column]);
 

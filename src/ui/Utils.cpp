@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -174,6 +175,31 @@ QString FormatSizeKB(qint64 size)
     if (digits.size() > 3)
         digits.insert(digits.size() - 3, u',');
     return digits + QStringLiteral("KB");
+}
+
+QString FormatDateTime(const QDateTime& value)
+{
+    if (!value.isValid())
+        return {};
+    QLocale locale;
+    if (locale.language() != QLocale::Chinese)
+        locale = QLocale(QLocale::Chinese, QLocale::China);
+    // The long time format carries the zone ("t"), which a local time has no use for, and
+    // for some Chinese locales a day period ("B") that Qt cannot write; without it "h" is a
+    // 24-hour clock.
+    const QString longTime = locale.timeFormat(QLocale::LongFormat);
+    QString timeFormat;
+    bool quoted = false;
+    for (const QChar c : longTime) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && (c == u't' || c == u'B'))
+            continue;
+        timeFormat += c;
+    }
+    timeFormat.remove(QStringLiteral("[]"));
+    return locale.toString(value.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(value.time(), timeFormat.simplified());
 }
 
 bool BrowseForFolder(const QString& caption, const QString& root, QString& folder)

@@ -43,6 +43,12 @@ QString RightText(const QString& text, int count);
 // negative size (no file) gives an empty text.
 QString FormatSizeKB(qint64 size);
 
+// A date-time as the short date and the long time (without its time zone) of the user's
+// locale when that is a Chinese one, otherwise of Chinese (China): a C or English system must
+// not put "12 Dec 2026" into a Chinese program ("2026/12/12 14:05:09" in China). Empty for an
+// invalid date-time.
+QString FormatDateTime(const QDateTime& value);
+
 // The folder picker (through ui::dialogs). A folder that is not an existing directory is
 // cleared first; the picker starts at folder, else at root, else at the desktop. True with
 // folder set to the choice; false on cancel, folder left as after the clearing.

@@ -326,6 +326,14 @@ private slots:
                  qPrintable(created));
         // No time zone in the long time text.
         QVERIFY2(!modified.contains(written.timeZoneAbbreviation()), qPrintable(modified));
+
+        // A C (or any other non-Chinese) locale still shows the dates in Chinese.
+        const QLocale saved;
+        QLocale::setDefault(QLocale::c());
+        TFrm_PicProp underC(input);
+        QLocale::setDefault(saved);
+        QCOMPARE(valueOf(&underC, "lbModifyDate"), QStringLiteral("2009/5/3 14:22:08"));
+        QCOMPARE(valueOf(&underC, "lbVisitDate"), QStringLiteral("2010/1/2 03:04:06"));
     }
 
     // A temporary file that went away: no size and no dates, rather than invented ones.

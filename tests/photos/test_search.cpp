@@ -151,7 +151,11 @@ private slots:
         QCOMPARE(grid->model()->columnCount(), titles.size());
         for (int c = 0; c < titles.size(); ++c) {
             QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
-            QCOMPARE(grid->columnWidth(c), widths[c]);
+            // The date columns grow where the font needs it for a whole date-time.
+            if (c == PhotoSearchModel::CreateDate || c == PhotoSearchModel::ModifyDate)
+                QVERIFY2(grid->columnWidth(c) >= widths[c], qPrintable(titles[c]));
+            else
+                QCOMPARE(grid->columnWidth(c), widths[c]);
         }
         QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 18);
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -181,18 +185,27 @@ private slots:
     void gridShowsAlbumAndDates() {
         m_library->AdoConn().execute(
             "update picture set modify_date='2010-01-02 03:04:05' where pic_name='beach.png'");
+        // Dates in Chinese under a C locale, in columns wide enough for them.
+        const QLocale saved;
+        QLocale::setDefault(QLocale::c());
         auto window = openWindow();
         const QAbstractItemModel* grid = window->DBGridEh1->model();
         const int beach = rowOf(window->model(), "beach.png");
+        const QString createdText = grid->index(beach, PhotoSearchModel::CreateDate).data().toString();
+        const QString modifiedText = grid->index(beach, PhotoSearchModel::ModifyDate).data().toString();
+        QLocale::setDefault(saved);
+        QCOMPARE(createdText, QStringLiteral("2009/5/1 10:20:30"));
+        QCOMPARE(modifiedText, QStringLiteral("2010/1/2 03:04:05"));
+        // Text, a margin of three pixels either side, and the grid line.
+        const QFontMetrics metrics = window->DBGridEh1->fontMetrics();
+        const int widest = metrics.horizontalAdvance(QStringLiteral("2028/12/28 23:58:58")) + 7;
+        for (const int column : {PhotoSearchModel::CreateDate, PhotoSearchModel::ModifyDate})
+            QVERIFY2(window->DBGridEh1->columnWidth(column) >= widest,
+                     qPrintable(QString::number(window->DBGridEh1->columnWidth(column))));
+
         QCOMPARE(grid->index(beach, PhotoSearchModel::AlbumName).data().toString(), QStringLiteral("旅行"));
         QCOMPARE(grid->index(beach, PhotoSearchModel::PicName).data().toString(), QStringLiteral("beach.png"));
         QCOMPARE(grid->index(beach, PhotoSearchModel::Remark).data().toString(), QStringLiteral("O'Brien's party"));
-        const QString created = grid->index(beach, PhotoSearchModel::CreateDate).data().toString();
-        const QLocale locale = QLocale::system();
-        QVERIFY2(created.startsWith(locale.toString(QDate(2009, 5, 1), QLocale::ShortFormat)),
-                 qPrintable(created));
-        QVERIFY2(created.contains("20:30"), qPrintable(created));
-        QVERIFY(grid->index(beach, PhotoSearchModel::ModifyDate).data().toString().contains("04:05"));
         QCOMPARE(window->model()->storedText(beach, PhotoSearchModel::ModifyDate),
                  QStringLiteral("2010-01-02 03:04:05"));
         QCOMPARE(grid->index(rowOf(window->model(), "axb.jpg"), PhotoSearchModel::ModifyDate)

@@ -179,6 +179,8 @@ private slots:
     void programPaths();
     void dialogFacade();
     void fileFiltersMatchEitherCase();
+    void dateTimeText_data();
+    void dateTimeText();
 
 private:
     QTemporaryDir m_home;
@@ -982,6 +984,35 @@ void TestUi::fileFiltersMatchEitherCase()
     QCOMPARE(listed, jpegs);
     QCOMPARE(entries, (QStringList{"JPEG Bitmap (JPG;JPEG;JPE)",
                                    "Portable Network Graphics (PNG)"}));
+}
+
+// Dates read in Chinese whatever the locale's language, unless the locale is a Chinese one.
+void TestUi::dateTimeText_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("C") << QLocale::c() << QStringLiteral("2026/12/12 14:05:09");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                             << QStringLiteral("2026/12/12 14:05:09");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                            << QStringLiteral("2026/12/12 14:05:09");
+    QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China)
+                             << QStringLiteral("2026/12/12 14:05:09");
+    QTest::newRow("Chinese, Taiwan") << QLocale(QLocale::Chinese, QLocale::Taiwan)
+                                     << QStringLiteral("2026/12/12 14:05:09");
+}
+
+void TestUi::dateTimeText()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, shown);
+    const QLocale saved;
+    QLocale::setDefault(locale);
+    const QString text = ui::FormatDateTime(QDateTime(QDate(2026, 12, 12), QTime(14, 5, 9)));
+    const QString invalid = ui::FormatDateTime(QDateTime());
+    QLocale::setDefault(saved);
+    QCOMPARE(text, shown);
+    QCOMPARE(invalid, QString());
 }
 
 QTEST_MAIN(TestUi)
