@@ -207,10 +207,10 @@ void AlbumCommands::deleteAlbum() {
     requireIdText(parentId);
 
     const QString caption = node->text(0);
-    if (!ui::dialogs::askYesNo(m_context.dialogParent,
-                               QStringLiteral("您真的要删除相册〖") + caption +
-                                   QStringLiteral("〗吗？（删除相册后，") + caption +
-                                   QStringLiteral("中所有的照片都会进入回收站)")))
+    if (!ui::dialogs::askYesNoDestructive(m_context.dialogParent,
+                                          QStringLiteral("您真的要删除相册〖") + caption +
+                                              QStringLiteral("〗吗？（删除相册后，") + caption +
+                                              QStringLiteral("中所有的照片都会进入回收站)")))
         return;
 
     ensureAlbumQuery();

@@ -42,6 +42,9 @@ void fillInfoTable(QTableWidget* table, const QList<image::InfoRow>& rows) {
     for (int r = 0; r < rows.size(); ++r) {
         auto* caption = new QTableWidgetItem(rows[r].caption);
         auto* value = new QTableWidgetItem(rows[r].value);
+        // The narrow panel cuts long values ("NIKON CORPORATION"): hovering shows them whole.
+        caption->setToolTip(rows[r].caption);
+        value->setToolTip(rows[r].value);
         if (colours) {
             caption->setBackground(r % 2 == 0 ? even : odd);
             value->setBackground(r % 2 == 0 ? even : odd);

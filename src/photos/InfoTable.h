@@ -2,7 +2,8 @@
 
 // The information rows table lvInfo: two read-only columns "属性名称" and "属性值" with grid
 // lines, one row per information row of a photo. The main window's panel draws its rows on
-// alternating colours; the properties dialog uses the table without them.
+// alternating colours; the properties dialog uses the table without them. Every cell's tooltip
+// holds its whole text, and the columns can be widened by dragging the header.
 //
 //   QTableWidget* lvInfo = photos::createInfoTable(parent, 70, 125, true);
 //   photos::fillInfoTable(lvInfo, image::informationRows(document));

@@ -34,6 +34,9 @@ namespace photos {
 namespace {
 
 constexpr int kRemarkSubItem = 2;
+// The file pickers' purposes, each starting where it was last used.
+const QString kAddFolder = QStringLiteral("AddPhotos");
+const QString kExportFolder = QStringLiteral("ExportPhoto");
 constexpr int kScanDpi = 150;
 
 // Lets the wait window repaint. Clicks and keys wait until the command is done: they would
@@ -180,9 +183,11 @@ void PhotoCommands::AddPhotos() {
     if (!requireWritable()) return;
     QString albumId;
     if (!selectedAlbumId(albumId)) return;
-    const QStringList files = ui::dialogs::openFiles(
-        m_context.dialogParent, QStringLiteral("添加照片"), QString(), openImageFilter());
+    const QStringList files = ui::dialogs::openFiles(m_context.dialogParent, QStringLiteral("添加照片"),
+                                                     ui::dialogs::startFolder(kAddFolder),
+                                                     openImageFilter());
     if (files.isEmpty()) return;
+    ui::dialogs::rememberFolder(kAddFolder, files.first());
     addFiles(albumId, files);
 }
 
@@ -229,9 +234,9 @@ void PhotoCommands::DeletePhoto() {
         return;
     }
     PhotoListView* list = browser->ListView1();
-    if (!ui::dialogs::askYesNo(m_context.dialogParent,
-                               QStringLiteral("您真的要删除照片【") + list->caption(row) +
-                                   QStringLiteral("】吗？（删除的照片将转入到回收站中）")))
+    if (!ui::dialogs::askYesNoDestructive(m_context.dialogParent,
+                                          QStringLiteral("您真的要删除照片【") + list->caption(row) +
+                                              QStringLiteral("】吗？（删除的照片将转入到回收站中）")))
         return;
     const QString id = requireId(browser->rowId(row));
     m_context.library
@@ -246,12 +251,14 @@ void PhotoCommands::ToolButton25Click() {
     PhotoBrowser* browser = m_context.browser;
     const int row = browser->selectedRow();
     QString name = row >= 0 ? browser->ListView1()->caption(row) : QStringLiteral("temp");
-    // A name is proposed in the user's home folder; a '/' in it would name a folder there.
+    // A name is proposed in the folder last exported to; a '/' in it would name a folder there.
     name.replace(u'/', u'_');
-    const QString preset = QDir::home().filePath(name + QStringLiteral(".jpg"));
+    const QString preset =
+        QDir(ui::dialogs::startFolder(kExportFolder)).filePath(name + QStringLiteral(".jpg"));
     const QString path = ui::dialogs::saveFile(m_context.dialogParent, QStringLiteral("另存为"),
                                                preset, savePictureFilter());
     if (path.isEmpty()) return;
+    ui::dialogs::rememberFolder(kExportFolder, path);
     image::ImageView* preview = browser->ImageEn1();
     if (preview->isEmpty()) {
         ui::dialogs::warn(m_context.dialogParent, QStringLiteral("预览区中没有照片，无法导出！"));

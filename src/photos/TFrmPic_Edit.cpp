@@ -54,6 +54,13 @@ TFrmPic_Edit::TFrmPic_Edit(QWidget* parent) : TFrmBase(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
+
+    // The name is what people come to change: it has the focus, the picture comes last.
+    setTabOrder(m_name, m_description);
+    setTabOrder(m_description, m_save);
+    setTabOrder(m_save, m_close);
+    setTabOrder(m_close, m_picture);
+    m_name->setFocus();
 }
 
 void TFrmPic_Edit::setPhotoName(const QString& name) { m_name->setText(name); }

@@ -200,7 +200,7 @@ void TFrm_RecycleBin::BitBtn1Click() {
         this, QStringLiteral("删除照片？"),
         QStringLiteral("您真的要彻底删除照片【") + caption +
             QStringLiteral("】吗？（删除后将不能恢复，请慎重操作）"),
-        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
     try {
         purgePhoto(m_library, ListView1->item(row, IdColumn)->text());

@@ -2,13 +2,21 @@
 
 #include <utility>
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "platform/desktop/IniFile.h"
+#include "ui/AppPaths.h"
 
 namespace ui::dialogs {
 namespace {
+
+const QString kLastFolders = QStringLiteral("LastFolders");
 
 Responder& responder()
 {
@@ -92,7 +100,8 @@ bool hasResponder()
 }
 
 QMessageBox::StandardButton message(QWidget* parent, const QString& title, const QString& text,
-                                    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+                                    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton)
 {
     if (hasResponder()) {
         Request request;
@@ -101,9 +110,12 @@ QMessageBox::StandardButton message(QWidget* parent, const QString& title, const
         request.text = text;
         request.icon = icon;
         request.buttons = buttons;
+        request.defaultButton = defaultButton;
         return responder()(request).button;
     }
     QMessageBox box(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     box.exec();
     return box.standardButton(box.clickedButton());
 }
@@ -112,6 +124,12 @@ bool askYesNo(QWidget* parent, const QString& text)
 {
     return message(parent, QStringLiteral("提示信息"), text, QMessageBox::Information,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool askYesNoDestructive(QWidget* parent, const QString& text)
+{
+    return message(parent, QStringLiteral("提示信息"), text, QMessageBox::Information,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void warn(QWidget* parent, const QString& text)
@@ -193,6 +211,25 @@ QString folder(QWidget* parent, const QString& caption, const QString& dir)
         return answer.accepted ? answer.text : QString();
     }
     return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
+}
+
+QString startFolder(const QString& purpose)
+{
+    const QString last = desktop::iniRead(paths::settingsFile(), kLastFolders, purpose);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
+void rememberFolder(const QString& purpose, const QString& chosenFile)
+{
+    if (chosenFile.isEmpty())
+        return;
+    desktop::iniWrite(paths::settingsFile(), kLastFolders, purpose,
+                      QFileInfo(chosenFile).absolutePath());
 }
 
 }  // namespace ui::dialogs

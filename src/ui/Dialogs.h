@@ -21,6 +21,8 @@ struct Request {
     QString text;                 // message text, input prompt, or file-dialog caption
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // The button Enter presses; NoButton leaves the choice to the toolkit.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QString initial;              // input default, start folder or file name
     QString filter;               // file-dialog filter
 };
@@ -41,10 +43,13 @@ bool hasResponder();
 // A message box; answers the button pressed.
 QMessageBox::StandardButton message(QWidget* parent, const QString& title, const QString& text,
                                     QMessageBox::Icon icon,
-                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // The system's question: "提示信息", Yes and No, information icon. True only on Yes.
 bool askYesNo(QWidget* parent, const QString& text);
+// The same question where Yes destroys data: No is the default button, so that Enter keeps it.
+bool askYesNoDestructive(QWidget* parent, const QString& text);
 // The system's refusal: "提示信息", OK, warning icon.
 void warn(QWidget* parent, const QString& text);
 // "提示信息", OK, information icon.
@@ -61,5 +66,14 @@ QString openFile(QWidget* parent, const QString& caption, const QString& dir,
 QString saveFile(QWidget* parent, const QString& caption, const QString& dir,
                  const QString& filter);
 QString folder(QWidget* parent, const QString& caption, const QString& dir);
+
+// Where a file picker for a purpose ("AddPhotos", "ExportPhoto") starts: the folder last used
+// for that purpose while it still exists, else the person's pictures folder
+// (XDG_PICTURES_DIR) when it exists, else the home folder. The folders are kept in the
+// settings file, section "LastFolders", one key per purpose.
+QString startFolder(const QString& purpose);
+// Keeps the folder of chosenFile (a file the picker returned) for purpose. Nothing happens
+// for an empty name; a settings file that cannot be written only loses the memory.
+void rememberFolder(const QString& purpose, const QString& chosenFile);
 
 }  // namespace ui::dialogs

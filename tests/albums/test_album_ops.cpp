@@ -249,6 +249,7 @@ private slots:
                  QStringList{QStringLiteral(
                      "您真的要删除相册〖B〗吗？（删除相册后，B中所有的照片都会进入回收站)")});
         QCOMPARE(m_requests.first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(m_requests.first().defaultButton, QMessageBox::No);  // Enter keeps the album
         // C and E now hang from A; F stays below C.
         QCOMPARE(albumTable(),
                  QStringLiteral("1|Root|0|about Root;2|A|1|about A;4|C|2|about C;5|E|2|about E;"

@@ -308,6 +308,7 @@ private slots:
     }
 
     void init() {
+        QFile::remove(m_base.filePath("home/fotarix.ini"));  // no folder remembered from before
         ui::clearNoticeHistory();
         m_requests.clear();
         m_answer = [](const ui::dialogs::Request&) { return ui::dialogs::Answer{}; };
@@ -549,7 +550,9 @@ private slots:
         const QString description = QStringLiteral("it's a 'cat';\n-- drop table picture; \"quoted\"");
         bool presetRight = false;
         bool pictureShown = false;
+        bool nameFocused = false;
         testsupport::whenModal<TFrmPic_Edit>([&](TFrmPic_Edit* d) {
+            nameFocused = d->focusWidget() == d->Edit1();
             presetRight = d->windowTitle() == QStringLiteral("照片说明") &&
                           d->Edit1()->text() == QStringLiteral("b.jpg") &&
                           d->Memo1()->toPlainText() == QStringLiteral("remark of b.jpg");
@@ -564,6 +567,7 @@ private slots:
         QVERIFY(m_commands->run(105));
         QVERIFY(presetRight);
         QVERIFY(pictureShown);
+        QVERIFY(nameFocused);  // the name field, not the picture
         QCOMPARE(messages(), QStringList({"请填写照片名称，便于以后进行查找！"}));
         QCOMPARE(m_requests[0].icon, QMessageBox::Information);
 
@@ -642,6 +646,7 @@ private slots:
         QCOMPARE(messages(), QStringList({"您真的要删除照片【a.jpg】吗？（删除的照片将转入到回收站中）"}));
         QCOMPARE(m_requests[0].title, QStringLiteral("提示信息"));
         QCOMPARE(m_requests[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(m_requests[0].defaultButton, QMessageBox::No);  // Enter keeps the photo
         QCOMPARE(inAlbum(m_albumId).size(), 2);
         QCOMPARE(list()->rowCount(), 2);
         QCOMPARE(fileBytes(m_libraryPath), fileBefore);
@@ -722,14 +727,54 @@ private slots:
         QCOMPARE(messages(), QStringList({"预览区中没有照片，无法导出！"}));
         QVERIFY(!QFile::exists(m_base.filePath("out/none.jpg")));
 
-        // A name with a '/' is proposed as one file in the home folder.
+        // A name with a '/' is proposed as one file in the folder last exported to.
         m_library->AdoConn().execute(QStringLiteral("update picture set pic_name='1/2 day' where pic_name='a.jpg'"));
         openAlbum(QStringLiteral("家庭"));
         QCOMPARE(list()->caption(0), QStringLiteral("1/2 day"));
         m_requests.clear();
         m_commands->ToolButton25Click();
-        QCOMPARE(m_requests[0].initial, QDir::home().filePath(QStringLiteral("1_2 day.jpg")));
+        QCOMPARE(m_requests[0].initial, m_base.filePath(QStringLiteral("out/1_2 day.jpg")));
         QVERIFY(fileBytes(m_base.filePath("out/none.jpg")).startsWith("\xFF\xD8\xFF"));
+    }
+
+    // The add and export pickers start in the pictures folder, then each where it was last
+    // used, also after the command has ended.
+    void pickersRememberTheirFolders() {
+        const QString pictures = m_base.filePath(QStringLiteral("照片"));
+        QVERIFY(QDir().mkpath(pictures));
+        const QString config = m_base.filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(config));
+        writeFile(config + QStringLiteral("/user-dirs.dirs"),
+                  "XDG_PICTURES_DIR=\"" + QFile::encodeName(pictures) + "\"\n");
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        start();
+        openAlbum(QStringLiteral("家庭"));
+        const QString source = makeSource(QStringLiteral("IMG_0001.JPG"), jpegBytes(8, 8, Qt::red));
+        const QString exported = m_base.filePath("out/x.jpg");
+        m_answer = [&](const ui::dialogs::Request& r) {
+            ui::dialogs::Answer a;
+            if (r.kind == ui::dialogs::Kind::OpenFiles) a.files = {source};
+            if (r.kind == ui::dialogs::Kind::SaveFile) a.text = exported;
+            return a;
+        };
+        QStringList starts;
+        for (const bool add : {false, false, true, true}) {
+            m_requests.clear();
+            if (add)
+                m_commands->AddPhotos();
+            else
+                m_commands->ToolButton25Click();
+            starts << m_requests.value(0).initial;
+        }
+        if (savedConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfig);
+        // Exporting does not move where adding starts.
+        QCOMPARE(starts, (QStringList{pictures + QStringLiteral("/a.jpg.jpg"),
+                                      m_base.filePath("out/a.jpg.jpg"), pictures,
+                                      QFileInfo(source).absolutePath()}));
     }
 
     // ---- read-only -----------------------------------------------------------------------

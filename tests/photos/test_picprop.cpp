@@ -18,14 +18,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtEndian>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 
 #include "albums/TTreeMaker.h"
 #include "albums/TreeHooks.h"
+#include "photos/InfoTable.h"
 #include "photos/PhotoBrowser.h"
 #include "photos/PhotoListView.h"
 #include "photos/TFrm_PicProp.h"
@@ -334,6 +337,25 @@ private slots:
         QLocale::setDefault(saved);
         QCOMPARE(valueOf(&underC, "lbModifyDate"), QStringLiteral("2009/5/3 14:22:08"));
         QCOMPARE(valueOf(&underC, "lbVisitDate"), QStringLiteral("2010/1/2 03:04:06"));
+    }
+
+    // The narrow information panel cuts long values; hovering over a cell shows it whole.
+    void infoValuesReadableOnHover()
+    {
+        QTableWidget* table = photos::createInfoTable(nullptr, 70, 125, true);
+        std::unique_ptr<QTableWidget> owner(table);
+        const QString make = QStringLiteral("NIKON CORPORATION (Nikon Imaging Japan Inc.)");
+        photos::fillInfoTable(table, {{QStringLiteral("相机厂家"), make}});
+        table->resize(200, 120);
+        table->show();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        QTableWidgetItem* value = table->item(0, 1);
+        QVERIFY(table->fontMetrics().horizontalAdvance(make) > table->columnWidth(1));
+        const QPoint at = table->visualItemRect(value).center();
+        QHelpEvent hover(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &hover);
+        QCOMPARE(QToolTip::text(), make);
+        QToolTip::hideText();
     }
 
     // A temporary file that went away: no size and no dates, rather than invented ones.

@@ -362,6 +362,7 @@ private slots:
                  QStringLiteral("您真的要彻底删除照片【null.png】吗？（删除后将不能恢复，请慎重操作）"));
         QCOMPARE(m_requests[0].icon, QMessageBox::Warning);
         QCOMPARE(m_requests[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(m_requests[0].defaultButton, QMessageBox::No);  // Enter keeps the photo
         if (answer == QMessageBox::Yes) {
             QCOMPARE(albumOf(m_nullPhoto), QString());  // the row is gone
             QCOMPARE(names(*bin), QStringList{"zero.jpg"});

@@ -179,6 +179,9 @@ private slots:
     void programPaths();
     void dialogFacade();
     void fileFiltersMatchEitherCase();
+    void startFolders();
+    void enterAnswersTheDefault_data();
+    void enterAnswersTheDefault();
     void dateTimeText_data();
     void dateTimeText();
 
@@ -905,6 +908,11 @@ void TestUi::dialogFacade()
     QVERIFY(ui::dialogs::hasResponder());
 
     QVERIFY(ui::dialogs::askYesNo(nullptr, QStringLiteral("确实要删除吗？")));
+    QCOMPARE(asked.last().defaultButton, QMessageBox::NoButton);
+    QVERIFY(ui::dialogs::askYesNoDestructive(nullptr, QStringLiteral("确实要删除吗？")));
+    QCOMPARE(asked.last().defaultButton, QMessageBox::No);
+    QCOMPARE(asked.last().buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(ui::dialogs::askYesNo(nullptr, QStringLiteral("确实要删除吗？")));
     QCOMPARE(asked.last().kind, ui::dialogs::Kind::MessageBox);
     QCOMPARE(asked.last().title, QStringLiteral("提示信息"));
     QCOMPARE(asked.last().text, QStringLiteral("确实要删除吗？"));
@@ -984,6 +992,81 @@ void TestUi::fileFiltersMatchEitherCase()
     QCOMPARE(listed, jpegs);
     QCOMPARE(entries, (QStringList{"JPEG Bitmap (JPG;JPEG;JPE)",
                                    "Portable Network Graphics (PNG)"}));
+}
+
+// A picker starts where it was last used for its purpose, else in the pictures folder, else
+// at home; folders that went away are passed over.
+void TestUi::startFolders()
+{
+    QTemporaryDir base;
+    const QString pictures = base.filePath(QStringLiteral("图片"));
+    const QString trip = base.filePath(QStringLiteral("旅行"));
+    QVERIFY(QDir().mkpath(pictures));
+    QVERIFY(QDir().mkpath(trip));
+    writeFile(base.filePath(QStringLiteral("user-dirs.dirs")),
+              "XDG_PICTURES_DIR=\"" + QFile::encodeName(pictures) + "\"\n");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base.path()));
+    QFile::remove(ui::paths::settingsFile());
+
+    QStringList starts;
+    starts << ui::dialogs::startFolder(QStringLiteral("AddPhotos"));
+    ui::dialogs::rememberFolder(QStringLiteral("AddPhotos"), trip + QStringLiteral("/IMG_0001.JPG"));
+    ui::dialogs::rememberFolder(QStringLiteral("AddPhotos"), QString());
+    starts << ui::dialogs::startFolder(QStringLiteral("AddPhotos"))
+           << ui::dialogs::startFolder(QStringLiteral("ExportPhoto"));
+    QVERIFY(QDir(trip).removeRecursively());
+    starts << ui::dialogs::startFolder(QStringLiteral("AddPhotos"));
+    QVERIFY(QDir(pictures).removeRecursively());
+    starts << ui::dialogs::startFolder(QStringLiteral("AddPhotos"));
+
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    QCOMPARE(starts, (QStringList{pictures, trip, pictures, pictures, QDir::homePath()}));
+    QFile ini(ui::paths::settingsFile());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QString kept = QString::fromUtf8(ini.readAll());
+    QVERIFY2(kept.contains(QStringLiteral("[LastFolders]")) &&
+                 kept.contains(QStringLiteral("AddPhotos=") + trip),
+             qPrintable(kept));
+}
+
+// Enter on a real question box presses its default button: Yes for an ordinary question, No
+// where Yes destroys data.
+void TestUi::enterAnswersTheDefault_data()
+{
+    QTest::addColumn<bool>("destructive");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("ordinary question") << false << true;
+    QTest::newRow("destroys data") << true << false;
+}
+
+void TestUi::enterAnswersTheDefault()
+{
+    QFETCH(bool, destructive);
+    QFETCH(bool, answer);
+    bool asked = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        asked = true;
+        QTest::keyClick(box, Qt::Key_Return);
+        if (box->isVisible())
+            box->reject();  // Enter pressed nothing; the check below tells
+    });
+    poll.start();
+    const QString text = QStringLiteral("您真的要彻底删除照片【海边】吗？");
+    const bool yes = destructive ? ui::dialogs::askYesNoDestructive(nullptr, text)
+                                 : ui::dialogs::askYesNo(nullptr, text);
+    poll.stop();
+    QVERIFY(asked);
+    QCOMPARE(yes, answer);
 }
 
 // Dates read in Chinese whatever the locale's language, unless the locale is a Chinese one.
