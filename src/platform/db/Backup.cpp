@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/SqlText.h"
 
 namespace db {
@@ -18,9 +19,8 @@ QString messageOf(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 void run(sqlite3* db, const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : messageOf(db);
         sqlite3_free(error);
-        throw DbError(message);
+        throw engineError(db);
     }
 }
 
@@ -32,20 +32,21 @@ void backupDatabase(Connection& source, const QString& target, const CopyProgres
     const QByteArray path = target.toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
-    const auto fail = [&to](const QString& message) {
+    const auto fail = [&to](const DbError& error) {
         sqlite3_close(to);
-        throw DbError(message);
+        throw error;
     };
-    if (rc != SQLITE_OK) fail(to ? messageOf(to) : QString::fromUtf8(sqlite3_errstr(rc)));
+    if (rc != SQLITE_OK)
+        fail(to ? engineError(to) : DbError(rc, QString::fromUtf8(sqlite3_errstr(rc))));
     try {
         // A fresh work file: no journal to write, and the caller syncs the file itself.
         run(to, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
     } catch (const DbError& e) {
-        fail(e.message());
+        fail(e);
     }
 
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
-    if (!backup) fail(messageOf(to));
+    if (!backup) fail(engineError(to));
     do {
         rc = sqlite3_backup_step(backup, kPagesPerStep);
         if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
@@ -56,8 +57,8 @@ void backupDatabase(Connection& source, const QString& target, const CopyProgres
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(20);
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errstr(rc)));
-    if (sqlite3_close(to) != SQLITE_OK) throw DbError(messageOf(to));
+    if (rc != SQLITE_DONE) fail(DbError(rc, QString::fromUtf8(sqlite3_errstr(rc))));
+    if (sqlite3_close(to) != SQLITE_OK) throw engineError(to);
 }
 
 void vacuumInto(Connection& source, const QString& target) {
@@ -69,7 +70,7 @@ QStringList checkDatabase(Connection& connection, bool full) {
     sqlite3* db = connection.requireHandle();
     sqlite3_stmt* stmt = nullptr;
     const char* sql = full ? "PRAGMA integrity_check" : "PRAGMA quick_check";
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) throw DbError(messageOf(db));
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) throw engineError(db);
     QStringList problems;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)

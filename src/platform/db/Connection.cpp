@@ -58,7 +58,8 @@ void Connection::open() {
     const QByteArray path = target.path.toUtf8();
     const int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const DbError error = db ? engineError(db) : DbError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+        const DbError error =
+            db ? engineError(db) : DbError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(db);
         throw error;
     }
