@@ -110,8 +110,9 @@ void MaintenanceCommands::N114Click() {
 
 void MaintenanceCommands::N115Click() {
     QWidget* parent = m_context.parent;
-    if (!ui::dialogs::askYesNo(parent, QStringLiteral("恢复照片库后，将会覆盖当前照片库，是否继续？"
-                                                      "（该操作无法还原，请慎重操作！！！）")))
+    if (!ui::dialogs::askYesNoDestructive(
+            parent, QStringLiteral("恢复照片库后，将会覆盖当前照片库，是否继续？"
+                                   "（该操作无法还原，请慎重操作！！！）")))
         return;
     QString source;
     {

@@ -87,7 +87,8 @@ void TFrmPicDb_New::SpeedButton1Click() {
         // The default extension; a file the dialog did not ask about is asked about here.
         chosen += QStringLiteral(".pmd");
         if (QFileInfo::exists(chosen) &&
-            !ui::dialogs::askYesNo(this, QStringLiteral("文件“") + chosen + QStringLiteral("”已存在，是否替换？")))
+            !ui::dialogs::askYesNoDestructive(
+                this, QStringLiteral("文件“") + chosen + QStringLiteral("”已存在，是否替换？")))
             return;
     }
     EdtPicDb->setText(chosen);
