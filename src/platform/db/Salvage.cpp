@@ -10,6 +10,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineError.h"
 
 namespace db {
 namespace {
@@ -17,8 +18,6 @@ namespace {
 // How far past a damaged spot ids are looked up one by one, at least: the counter of a
 // table tells where it ends, but it may be lost too.
 constexpr qint64 kBlindProbe = 100000;
-
-QString messageOf(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 QString name(const QString& identifier) {
     return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -43,9 +42,8 @@ void exec(sqlite3* db, const QString& sql) {
     const QByteArray text = sql.toUtf8();
     char* error = nullptr;
     if (sqlite3_exec(db, text.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : messageOf(db);
         sqlite3_free(error);
-        throw DbError(message);
+        throw engineError(db);
     }
 }
 
@@ -66,7 +64,7 @@ QList<TableDef> userTables(sqlite3* db, bool& damaged) {
     QList<TableDef> tables;
     Statement s(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND "
                                    "name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-    if (!s) throw DbError(messageOf(db));
+    if (!s) throw engineError(db);
     int rc;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW)
         tables.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0))),
@@ -154,7 +152,7 @@ SalvageReport copyTable(sqlite3* from, Connection& target, const TableDef& table
     QStringList marks(columns.size() + 1, QStringLiteral("?"));
     Statement write(to, QStringLiteral("INSERT INTO %1(rowid, %2) VALUES(%3)")
                             .arg(name(table.name), list, marks.join(u',')));
-    if (!read || !write) throw DbError(messageOf(read ? to : from));
+    if (!read || !write) throw engineError(read ? to : from);
     for (qint64 id : ids) {
         sqlite3_reset(read.stmt);
         sqlite3_bind_int64(read.stmt, 1, id);
@@ -166,7 +164,7 @@ SalvageReport copyTable(sqlite3* from, Connection& target, const TableDef& table
         }
         sqlite3_reset(write.stmt);
         for (int i = 0; i <= columns.size(); ++i) sqlite3_bind_value(write.stmt, i + 1, sqlite3_column_value(read.stmt, i));
-        if (sqlite3_step(write.stmt) != SQLITE_DONE) throw DbError(messageOf(to));
+        if (sqlite3_step(write.stmt) != SQLITE_DONE) throw engineError(to);
         sqlite3_clear_bindings(write.stmt);
         ++report.rowsCopied;
     }
@@ -190,11 +188,12 @@ SalvageReport salvageInto(const QString& damagedPath, Connection& target) {
     const QByteArray path = damagedPath.toUtf8();
     const int rc = sqlite3_open_v2(path.constData(), &from, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> guard(from, &sqlite3_close);
-    if (rc != SQLITE_OK) throw DbError(from ? messageOf(from) : QString::fromUtf8(sqlite3_errstr(rc)));
+    if (rc != SQLITE_OK)
+        throw from ? engineError(from) : DbError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
 
     SalvageReport report;
     const QList<TableDef> tables = userTables(from, report.damageSeen);
-    if (tables.isEmpty()) throw DbError(messageOf(from));
+    if (tables.isEmpty()) throw engineError(from);
     sqlite3* to = target.requireHandle();
     exec(to, QStringLiteral("BEGIN"));
     try {
