@@ -183,9 +183,12 @@ Outcome repairLibrary(const QString& libraryPath, const QString& model, const QS
     try {
         db::Connection fresh;
         openConnection(fresh, workFile, false);
+        // A work file needs no journal: when anything fails it is thrown away.
+        fresh.execute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
         damageSeen = db::salvageInto(libraryPath, fresh).damageSeen;
     } catch (const db::DbError& e) {
         QFile::remove(workFile);
+        QFile::remove(workFile + QStringLiteral("-journal"));
         return failed(e.message());
     }
 
