@@ -180,9 +180,9 @@ void PhotoCommands::reportImportFailure(const ImportResult& result, int chosen) 
 }
 
 void PhotoCommands::AddPhotos() {
-    if (!requireWritable()) return;
     QString albumId;
     if (!selectedAlbumId(albumId)) return;
+    if (!requireWritable()) return;
     const QStringList files = ui::dialogs::openFiles(m_context.dialogParent, QStringLiteral("添加照片"),
                                                      ui::dialogs::startFolder(kAddFolder),
                                                      openImageFilter());
@@ -194,12 +194,12 @@ void PhotoCommands::AddPhotos() {
 void PhotoCommands::EditPhoto() {
     PhotoBrowser* browser = m_context.browser;
     if (browser->DisplayMode() != u"1") return;
-    if (!requireWritable()) return;
     const int row = browser->selectedRow();
     if (row < 0) {
         ui::dialogs::warn(m_context.dialogParent, QStringLiteral("请选择照片后在修改照片说明！"));
         return;
     }
+    if (!requireWritable()) return;
     PhotoListView* list = browser->ListView1();
     const QString id = requireId(browser->rowId(row));
 
@@ -226,13 +226,13 @@ void PhotoCommands::EditPhoto() {
 }
 
 void PhotoCommands::DeletePhoto() {
-    if (!requireWritable()) return;
     PhotoBrowser* browser = m_context.browser;
     const int row = browser->selectedRow();
     if (row < 0) {
         ui::ShowNotice(QStringLiteral("请选择要删除的照片后再进行删除操作！"), ui::NoticeError);
         return;
     }
+    if (!requireWritable()) return;
     PhotoListView* list = browser->ListView1();
     if (!ui::dialogs::askYesNoDestructive(m_context.dialogParent,
                                           QStringLiteral("您真的要删除照片【") + list->caption(row) +
@@ -298,9 +298,9 @@ bool PhotoCommands::chooseScanDevice() {
 void PhotoCommands::N49Click() { chooseScanDevice(); }
 
 void PhotoCommands::N57Click() {
-    if (!requireWritable()) return;
     QString albumId;
     if (!selectedAlbumId(albumId)) return;
+    if (!requireWritable()) return;
     if (!chooseScanDevice()) return;
 
     scan::ScanResult scanned;

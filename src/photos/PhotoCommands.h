@@ -9,7 +9,8 @@
 //   m_photoCommands = new photos::PhotoCommands(context, this);
 //   ... ItemClick: if (m_photoCommands->run(tag)) return;
 //
-// On a library opened read-only every command that writes says so and changes nothing.
+// On a library opened read-only every command that writes says so and changes nothing, after
+// its own checks of the selection and before any dialog opens.
 // Adding photos reports a file that cannot be added itself (the photos before it stay); edit
 // and delete raise db::DbError from the engine for the caller to show, and change the list
 // only after the statement succeeded. Acquisition reports device errors and ends silently

@@ -818,6 +818,34 @@ private slots:
         QCOMPARE(fileBytes(m_libraryPath), fileBefore);
     }
 
+    // With nothing selected a read-only library gets the command's own message, not the
+    // read-only refusal: that is only for a command that would write.
+    void readOnlyLibraryChecksSelectionFirst_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");  // a message box, or "notice:" and its text
+        QTest::newRow("add") << "104" << "notice:请选择相册后再增加照片！";
+        QTest::newRow("edit") << "105" << "请选择照片后在修改照片说明！";
+        QTest::newRow("delete") << "106" << "notice:请选择要删除的照片后再进行删除操作！";
+        QTest::newRow("acquire") << "N57" << "notice:请选择相册后再增加照片！";
+    }
+
+    void readOnlyLibraryChecksSelectionFirst() {
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        start(true);
+        openAlbum(QStringLiteral("家庭"));
+        if (command == u"104" || command == u"N57") deselectAlbums();
+        else list()->selectRow(-1);
+        testsupport::ModalWatchdog watchdog;
+        if (command == u"N57") m_commands->N57Click();
+        else QVERIFY(m_commands->run(command.toInt()));
+        watchdog.stop();
+        QVERIFY(watchdog.opened().isEmpty());
+        QStringList notices;
+        for (const ui::NoticeRecord& n : ui::noticeHistory()) notices << u"notice:" + n.text;
+        QCOMPARE(messages() + notices, QStringList{message});
+    }
+
     // ---- acquisition ---------------------------------------------------------------------
 
     void acquireAddsOneScanToTheSelectedAlbum() {
