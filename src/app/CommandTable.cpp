@@ -19,8 +19,8 @@ constexpr MenuEntry kMainMenu[] = {
     {2, "-", nullptr, 0, nullptr, 0, nullptr},
     {2, "导入相册", "N92", 0, "N89Click", 0, nullptr},
     {2, "导出相册", "N102", 0, "N90Click", 0, nullptr},
-    {2, "-", "N104", 0, nullptr, Hidden, nullptr},
-    {2, "导出到文件夹", "N105", 0, "N103Click", Hidden, nullptr},
+    {2, "-", "N104", 0, nullptr, 0, nullptr},
+    {2, "导出到文件夹", "N105", 0, "N103Click", 0, nullptr},
     {1, "照片管理", "N5", 0, nullptr, 0, nullptr},
     {2, "添加照片", "N80", 104, IC, 0, nullptr},
     {2, "修改属性", "N81", 105, IC, 0, nullptr},
@@ -173,8 +173,8 @@ constexpr MenuEntry kPopupMenu4[] = {
     {1, "-", nullptr, 0, nullptr, 0, nullptr},
     {1, "导入相册", nullptr, 0, "N89Click", 0, nullptr},
     {1, "导出相册", nullptr, 0, "N90Click", 0, nullptr},
-    {1, "-", nullptr, 0, nullptr, Hidden, nullptr},
-    {1, "导出到文件夹", nullptr, 0, "N103Click", Hidden, nullptr},
+    {1, "-", nullptr, 0, nullptr, 0, nullptr},
+    {1, "导出到文件夹", nullptr, 0, "N103Click", 0, nullptr},
 };
 
 constexpr ToolEntry kToolBar4[] = {

@@ -31,6 +31,7 @@
 #include "app/AppSettings.h"
 #include "app/CommandIcons.h"
 #include "app/CommandTable.h"
+#include "app/ExchangeMenu.h"
 #include "app/MaintenanceMenu.h"
 #include "app/TFrm_Param.h"
 #include "photos/PhotoBrowser.h"
@@ -389,7 +390,7 @@ void TFrm_Main::registerHandlers() {
     m_handlers.insert(QStringLiteral("clickN17"), [this](QObject*) {
         if (auto* a = findChild<QAction*>(QStringLiteral("N17"))) a->trigger();
     });
-    m_handlers.insert(QStringLiteral("N103Click"), [](QObject*) {});
+    app::addExchangeHandlers(*this, m_handlers);
     const std::pair<const char*, void (photos::PhotoBrowser::*)()> browserCommands[] = {
         {"tbPriorClick", &photos::PhotoBrowser::tbPriorClick},
         {"tbNextClick", &photos::PhotoBrowser::tbNextClick},

@@ -95,7 +95,7 @@ private slots:
         QTest::addColumn<bool>("visible");
         QTest::addColumn<bool>("checked");
         QTest::newRow("N118") << "N118" << "新建相册" << 101 << true << false;
-        QTest::newRow("N105") << "N105" << "导出到文件夹" << 0 << false << false;
+        QTest::newRow("N105") << "N105" << "导出到文件夹" << 0 << true << false;
         QTest::newRow("N57") << "N57" << "获取照片" << 0 << true << false;
         QTest::newRow("N72") << "N72" << "清空临时文件" << 116 << true << false;
         QTest::newRow("N9") << "N9" << "退出(&X)" << 114 << true << false;
@@ -138,7 +138,7 @@ private slots:
                               "相册目录打印格式*", "照片目录打印格式*"}));
         const QStringList album = captions(m_main->findChild<QMenu*>("PopupMenu4"));
         QCOMPARE(album.mid(0, 10), QStringList({"新建相册", "重命名相册", "相册属性", "-", "删除相册", "-",
-                                                "导入相册", "导出相册", "-*", "导出到文件夹*"}));
+                                                "导入相册", "导出相册", "-", "导出到文件夹"}));
         const QStringList photo = captions(m_main->findChild<QMenu*>("PopupMenu2"));
         QCOMPARE(photo.first(), QString("添加照片"));
         QCOMPARE(photo.last(), QString("编辑照片"));
