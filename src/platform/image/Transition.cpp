@@ -1,0 +1,300 @@
+#include "platform/image/Transition.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace image {
+
+// What the frames of one area size are drawn from: both pictures at that size, and for the
+// dissolves the moment at which each pixel turns (computed once, read by every frame).
+class TransitionCache final {
+public:
+    QSize size;
+    QImage from;
+    QImage to;
+    std::vector<uint16_t> turnAt;   // dissolves: 0..65535, pixel shows `to` once t passes it
+    QImage composed;                // dissolves: the frame buffer they compose into
+};
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kBlinds = 12;          // strips of the blinds and the comb
+constexpr int kChecker = 8;          // checkerboard squares along the shorter side
+constexpr int kDissolveBlock = 32;   // blocks of the block dissolve, in pixels
+
+enum Effect {
+    None = 0,
+    WipeRight, WipeLeft, WipeDown, WipeUp,
+    SlideFromLeft, SlideFromRight, SlideFromTop, SlideFromBottom,
+    PushLeft, PushRight, PushUp, PushDown,
+    CrossFade, FadeThroughBlack,
+    BlindsHorizontal, BlindsVertical,
+    BoxOut, BoxIn, ZoomIn, ZoomOut, Iris, WipeDiagonal, Checkerboard, BarnDoorOpen,
+    RandomPoints, BarnDoorClose, RandomBlocks, Clock, Comb,
+};
+static_assert(RandomPoints == Transition::kRandomPoints && Comb == Transition::kEffectCount);
+
+QImage fitted(const QImage& picture, QSize size) {
+    if (picture.isNull()) {
+        QImage black(size, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        return black;
+    }
+    QImage out = picture.size() == size
+                     ? picture
+                     : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return out.convertToFormat(QImage::Format_RGB32);
+}
+
+// Turn moments for the dissolves: independent per pixel, or shared by square blocks.
+std::vector<uint16_t> turnMoments(QSize size, int block, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> moment(1, 65535);
+    const int bw = (size.width() + block - 1) / block, bh = (size.height() + block - 1) / block;
+    std::vector<uint16_t> blocks(size_t(bw) * bh);
+    if (block > 1) {
+        // Evenly spread moments in random order, so the blocks turn one by one.
+        for (size_t i = 0; i < blocks.size(); ++i)
+            blocks[i] = uint16_t(1 + (i * 65534) / std::max<size_t>(1, blocks.size() - 1));
+        std::shuffle(blocks.begin(), blocks.end(), rng);
+    }
+    std::vector<uint16_t> out(size_t(size.width()) * size.height());
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            out[size_t(y) * size.width() + x] =
+                block > 1 ? blocks[size_t(y / block) * bw + x / block] : uint16_t(moment(rng));
+    return out;
+}
+
+void compose(TransitionCache& c, double t) {
+    const uint32_t limit = uint32_t(t * 65536.0);
+    const int w = c.size.width();
+    for (int y = 0; y < c.size.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(c.from.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(c.to.constScanLine(y));
+        const uint16_t* m = c.turnAt.data() + size_t(y) * w;
+        auto* out = reinterpret_cast<QRgb*>(c.composed.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            out[x] = m[x] < limit ? b[x] : a[x];
+    }
+}
+
+// The strips of the blinds (or the squares of the checkerboard) revealed at `t`.
+QRegion blinds(const QRect& r, double t, bool horizontal) {
+    QRegion region;
+    const int length = horizontal ? r.height() : r.width();
+    for (int i = 0; i < kBlinds; ++i) {
+        const int start = length * i / kBlinds, end = length * (i + 1) / kBlinds;
+        const int open = int(std::ceil((end - start) * t));
+        region += horizontal ? QRect(r.left(), r.top() + start, r.width(), open)
+                             : QRect(r.left() + start, r.top(), open, r.height());
+    }
+    return region;
+}
+
+QRegion checkerboard(const QRect& r, double t) {
+    const int cell = std::max(1, std::min(r.width(), r.height()) / kChecker);
+    QRegion region;
+    // The white squares fill in the first half, the black ones in the second, each from
+    // its left edge.
+    for (int row = 0; row * cell < r.height(); ++row)
+        for (int col = 0; col * cell < r.width(); ++col) {
+            const bool second = (row + col) % 2;
+            const double local = std::clamp(second ? 2 * t - 1 : 2 * t, 0.0, 1.0);
+            const int open = int(std::ceil(cell * local));
+            if (open > 0)
+                region += QRect(r.left() + col * cell, r.top() + row * cell, open, cell);
+        }
+    return region;
+}
+
+QRect centred(const QRect& r, double fraction) {
+    const int w = int(std::round(r.width() * fraction)), h = int(std::round(r.height() * fraction));
+    return {r.left() + (r.width() - w) / 2, r.top() + (r.height() - h) / 2, w, h};
+}
+
+}  // namespace
+
+Transition::Transition(int effect, QImage from, QImage to)
+    : m_effect(effect >= 0 && effect <= kEffectCount ? effect : 0),
+      m_from(std::move(from)),
+      m_to(std::move(to)),
+      m_cache(std::make_unique<TransitionCache>()) {}
+
+Transition::~Transition() = default;
+Transition::Transition(Transition&&) noexcept = default;
+Transition& Transition::operator=(Transition&&) noexcept = default;
+
+void Transition::paint(QPainter& p, const QRect& area, double t) const {
+    if (area.isEmpty())
+        return;
+    TransitionCache& c = *m_cache;
+    if (c.size != area.size()) {
+        c.size = area.size();
+        c.from = fitted(m_from, c.size);
+        c.to = fitted(m_to, c.size);
+        c.turnAt.clear();
+    }
+    t = std::clamp(t, 0.0, 1.0);
+    const QRect& r = area;
+    const int w = r.width(), h = r.height();
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    auto drawFrom = [&](QPoint at = {}) { p.drawImage(r.topLeft() + at, c.from); };
+    auto drawTo = [&](QPoint at = {}) { p.drawImage(r.topLeft() + at, c.to); };
+    auto revealTo = [&](const QRegion& region) {
+        drawFrom();
+        p.setClipRegion(region.intersected(r), Qt::IntersectClip);
+        drawTo();
+    };
+
+    if (t <= 0.0) {
+        drawFrom();
+    } else if (t >= 1.0 || m_effect == None) {
+        drawTo();
+    } else {
+        const int dx = int(std::round(w * t)), dy = int(std::round(h * t));
+        switch (m_effect) {
+        case WipeRight: revealTo(QRect(r.left(), r.top(), dx, h)); break;
+        case WipeLeft: revealTo(QRect(r.right() + 1 - dx, r.top(), dx, h)); break;
+        case WipeDown: revealTo(QRect(r.left(), r.top(), w, dy)); break;
+        case WipeUp: revealTo(QRect(r.left(), r.bottom() + 1 - dy, w, dy)); break;
+        case SlideFromLeft: drawFrom(); drawTo({dx - w, 0}); break;
+        case SlideFromRight: drawFrom(); drawTo({w - dx, 0}); break;
+        case SlideFromTop: drawFrom(); drawTo({0, dy - h}); break;
+        case SlideFromBottom: drawFrom(); drawTo({0, h - dy}); break;
+        case PushLeft: drawFrom({-dx, 0}); drawTo({w - dx, 0}); break;
+        case PushRight: drawFrom({dx, 0}); drawTo({dx - w, 0}); break;
+        case PushUp: drawFrom({0, -dy}); drawTo({0, h - dy}); break;
+        case PushDown: drawFrom({0, dy}); drawTo({0, dy - h}); break;
+        case CrossFade:
+            drawFrom();
+            p.setOpacity(t);
+            drawTo();
+            break;
+        case FadeThroughBlack:
+            p.fillRect(r, Qt::black);
+            p.setOpacity(t < 0.5 ? 1 - 2 * t : 2 * t - 1);
+            t < 0.5 ? drawFrom() : drawTo();
+            break;
+        case BlindsHorizontal: revealTo(blinds(r, t, true)); break;
+        case BlindsVertical: revealTo(blinds(r, t, false)); break;
+        case BoxOut: revealTo(centred(r, t)); break;
+        case BoxIn: revealTo(QRegion(r).subtracted(centred(r, 1 - t))); break;
+        case ZoomIn:
+            drawFrom();
+            p.drawImage(centred(r, t), c.to);
+            break;
+        case ZoomOut:
+            drawTo();
+            p.drawImage(centred(r, 1 - t), c.from);
+            break;
+        case Iris: {
+            // The circle grows from the centre until it covers the corners.
+            const double radius = t * std::hypot(w, h) / 2;
+            QPainterPath circle;
+            circle.addEllipse(QPointF(r.center()) + QPointF(0.5, 0.5), radius, radius);
+            drawFrom();
+            p.setClipPath(circle, Qt::IntersectClip);
+            drawTo();
+            break;
+        }
+        case WipeDiagonal: {
+            // A line from the top-left corner sweeps to the bottom-right one.
+            const double reach = t * (w + h);
+            QPolygonF shape;
+            shape << r.topLeft() << QPointF(r.left() + reach, r.top())
+                  << QPointF(r.left(), r.top() + reach);
+            QPainterPath path;
+            path.addPolygon(shape);
+            drawFrom();
+            p.setClipPath(path, Qt::IntersectClip);
+            drawTo();
+            break;
+        }
+        case Checkerboard: revealTo(checkerboard(r, t)); break;
+        case BarnDoorOpen: {
+            const int open = int(std::round(w * t / 2));
+            revealTo(QRect(r.left() + w / 2 - open, r.top(), 2 * open, h));
+            break;
+        }
+        case BarnDoorClose: {
+            const int closed = int(std::round(w * t / 2));
+            revealTo(QRegion(r.left(), r.top(), closed, h) +
+                     QRegion(r.right() + 1 - closed, r.top(), closed, h));
+            break;
+        }
+        case RandomPoints:
+        case RandomBlocks:
+            if (c.turnAt.empty()) {
+                c.turnAt = turnMoments(c.size, m_effect == RandomPoints ? 1 : kDissolveBlock,
+                                       uint32_t(m_effect));
+                c.composed = QImage(c.size, QImage::Format_RGB32);
+            }
+            compose(c, t);
+            p.drawImage(r.topLeft(), c.composed);
+            break;
+        case Clock: {
+            // A hand from twelve o'clock sweeps clockwise; the pie reaches past the corners.
+            const double radius = std::hypot(w, h);
+            QPainterPath pie;
+            const QPointF centre = QPointF(r.center()) + QPointF(0.5, 0.5);
+            pie.moveTo(centre);
+            pie.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
+                      90, -360 * t);
+            pie.closeSubpath();
+            drawFrom();
+            p.setClipPath(pie, Qt::IntersectClip);
+            drawTo();
+            break;
+        }
+        case Comb: {
+            // Alternate strips slide in from the left and from the right.
+            drawFrom();
+            for (int i = 0; i < kBlinds; ++i) {
+                const int top = h * i / kBlinds, bottom = h * (i + 1) / kBlinds;
+                const QRect strip(r.left(), r.top() + top, w, bottom - top);
+                p.save();
+                p.setClipRect(strip, Qt::IntersectClip);
+                drawTo({i % 2 ? w - dx : dx - w, 0});
+                p.restore();
+            }
+            break;
+        }
+        default: drawTo(); break;
+        }
+    }
+    p.restore();
+}
+
+QImage Transition::frame(double t, QSize size) const {
+    QImage out(size, QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    out.fill(Qt::black);
+    QPainter p(&out);
+    paint(p, out.rect(), t);
+    p.end();
+    return out;
+}
+
+int transitionEffect(bool random, std::mt19937* rng) {
+    if (!random)
+        return Transition::kRandomPoints;
+    static thread_local std::mt19937 own{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(1, Transition::kEffectCount);
+    return pick(rng ? *rng : own);
+}
+
+}  // namespace image
