@@ -22,6 +22,10 @@
 namespace exchange {
 namespace {
 
+// A page cache that holds a few photos whole: a new row's reserved bytes are then filled in
+// memory rather than written out as zeros and written again. It bounds what a photo of any
+// size takes in memory.
+const QString kCacheSize = QStringLiteral("PRAGMA cache_size=-32768");
 const QString kPicture = QStringLiteral("picture");
 const QString kContent = QStringLiteral("pic_content");
 const QStringList kAlbumColumns{QStringLiteral("name"), QStringLiteral("parent_id"), QStringLiteral("remark")};
@@ -74,6 +78,31 @@ int copyPhotos(db::Connection& from, qint64 fromAlbum, db::Connection& to, qint6
     }
     return done;
 }
+
+// The larger page cache on the open library for one import, its own size back afterwards.
+class CacheSize final {
+public:
+    explicit CacheSize(db::Connection& connection) : m_connection(connection) {
+        {
+            db::Cursor size(connection, QStringLiteral("PRAGMA cache_size"));
+            m_old = size.next() ? size.integer(0) : 0;
+        }
+        connection.execute(kCacheSize);
+    }
+    ~CacheSize() {
+        try {
+            m_connection.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_old));
+        } catch (const db::DbError&) {
+            // only the cache's size is left larger
+        }
+    }
+    CacheSize(const CacheSize&) = delete;
+    CacheSize& operator=(const CacheSize&) = delete;
+
+private:
+    db::Connection& m_connection;
+    qint64 m_old = 0;
+};
 
 struct PackageAlbum {
     qint64 id = 0;
@@ -133,7 +162,7 @@ Outcome exportPackage(db::Connection& library, const ExportRequest& request, con
         db::Connection package;
         openOn(package, work, false);
         // The work file is thrown away on any failure, so it needs no journal of its own.
-        package.execute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+        package.execute(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; ") + kCacheSize);
         db::Transaction transaction(package);
         package.execute(QStringLiteral("delete from Album"));
         if (progress.start) progress.start(static_cast<int>(albums.size()));
@@ -192,6 +221,7 @@ Outcome importPackage(db::Connection& library, const QString& packagePath, qint6
         const std::vector<bool> underTarget = hangUnderTarget(albums, indexOf);
         if (progress.start) progress.start(static_cast<int>(albums.size()));
 
+        const CacheSize cache(library);
         db::Transaction transaction(library);
         std::vector<qint64> newIds;
         for (int i = 0; i < static_cast<int>(albums.size()); ++i) {
