@@ -2,6 +2,7 @@
 
 #include "app/TFrm_Main.h"
 #include "exchange/ExchangeCommands.h"
+#include "photos/PhotoBrowser.h"
 #include "store/PhotoLibrary.h"
 #include "ui/Notice.h"
 
@@ -20,6 +21,7 @@ void addExchangeHandlers(TFrm_Main& window, QHash<QString, std::function<void(QO
             context.tree = window.tree();
             context.treeMaker = window.treeMaker();
             context.parent = &window;
+            context.stopReaders = [&window] { window.browser()->finishBackgroundWork(); };
             context.rebuildTree = [&window] {
                 window.library().ReloadAlbums();
                 if (!window.RebuildAlbumTree(QStringLiteral("0")))

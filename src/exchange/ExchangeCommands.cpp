@@ -112,6 +112,7 @@ void ExchangeCommands::N89Click() {
         package = window.packagePath();
         photos = window.withPhotos();
     }
+    if (m_context.stopReaders) m_context.stopReaders();
     Outcome outcome;
     {
         DualProgress window(QStringLiteral("系统正在导入相册，请稍候"));

@@ -23,6 +23,7 @@ public:
         QTreeWidget* tree = nullptr;
         TTreeMaker* treeMaker = nullptr;
         QWidget* parent = nullptr;
+        std::function<void()> stopReaders;  // ends background reads of the library, before an import
         std::function<void()> rebuildTree;  // the album query and the tree, after an import
     };
 

@@ -1,5 +1,7 @@
 #include "exchange/TFrmAlbum_Exp.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -53,7 +55,12 @@ TFrmAlbum_Exp::TFrmAlbum_Exp(QWidget* parent) : TFrmBase(parent) {
     connect(BitBtn2, &QPushButton::clicked, this, &TFrmAlbum_Exp::reject);
 }
 
-void TFrmAlbum_Exp::setAlbumText(const QString& text) { Label3->setText(text); }
+void TFrmAlbum_Exp::setAlbumText(const QString& text) {
+    Label3->setText(text);
+    Label3->setToolTip(text);  // a long album name is cut at the window's edge
+    Label3->adjustSize();
+    Label3->resize(std::min(Label3->width(), width() - 2 * Label3->x()), Label3->height());
+}
 
 QString TFrmAlbum_Exp::packagePath() const { return EdtPicDb->text().trimmed(); }
 bool TFrmAlbum_Exp::withPhotos() const { return CheckBox1->isChecked(); }
