@@ -214,10 +214,12 @@ void resampleBand(const Job& job, int y0, int y1) {
     const int tw = job.target->width();
     const int values = tw * job.channels;
     const Taps& rt = *job.rows;
-    const int firstRow = rt.first[y0];
-    int lastRow = firstRow;
-    for (int y = y0; y < y1; ++y)
+    // Trimmed zero taps make the first rows of neighbours non-monotonic: take the range.
+    int firstRow = rt.first[y0], lastRow = firstRow;
+    for (int y = y0; y < y1; ++y) {
+        firstRow = std::min(firstRow, rt.first[y]);
         lastRow = std::max(lastRow, rt.first[y] + rt.count[y] - 1);
+    }
     std::vector<int16_t> mid(size_t(lastRow - firstRow + 1) * size_t(values));
     for (int r = firstRow; r <= lastRow; ++r)
         rowPassAny(job.channels, job.source->constScanLine(r),

@@ -31,7 +31,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kBlinds = 12;          // strips of the blinds and the comb
 constexpr int kChecker = 8;          // checkerboard squares along the shorter side
-constexpr int kDissolveBlock = 32;   // blocks of the block dissolve, in pixels
+constexpr int kDissolveBlocks = 12;  // blocks of the block dissolve along the shorter side
 
 enum Effect {
     None = 0,
@@ -238,7 +238,8 @@ void Transition::paint(QPainter& p, const QRect& area, double t) const {
         case RandomPoints:
         case RandomBlocks:
             if (c.turnAt.empty()) {
-                c.turnAt = turnMoments(c.size, m_effect == RandomPoints ? 1 : kDissolveBlock,
+                const int block = std::max(2, std::min(w, h) / kDissolveBlocks);
+                c.turnAt = turnMoments(c.size, m_effect == RandomPoints ? 1 : block,
                                        uint32_t(m_effect));
                 c.composed = QImage(c.size, QImage::Format_RGB32);
             }
@@ -246,16 +247,19 @@ void Transition::paint(QPainter& p, const QRect& area, double t) const {
             p.drawImage(r.topLeft(), c.composed);
             break;
         case Clock: {
-            // A hand from twelve o'clock sweeps clockwise; the pie reaches past the corners.
+            // Two hands, from twelve and from six o'clock, sweep clockwise; each covers a
+            // half turn, and the pies reach past the corners.
             const double radius = std::hypot(w, h);
-            QPainterPath pie;
             const QPointF centre = QPointF(r.center()) + QPointF(0.5, 0.5);
-            pie.moveTo(centre);
-            pie.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
-                      90, -360 * t);
-            pie.closeSubpath();
+            const QRectF bounds(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+            QPainterPath pies;
+            for (const double start : {90.0, 270.0}) {
+                pies.moveTo(centre);
+                pies.arcTo(bounds, start, -180 * t);
+                pies.closeSubpath();
+            }
             drawFrom();
-            p.setClipPath(pie, Qt::IntersectClip);
+            p.setClipPath(pies, Qt::IntersectClip);
             drawTo();
             break;
         }
