@@ -370,13 +370,13 @@ void AlbumCommands::albumDrop(QTreeWidgetItem* target) {
     m_context.treeMaker->GetNodeId(dragged, draggedId);
     m_context.treeMaker->GetNodeId(target, targetId);
     if (targetId == draggedId) return;
-    if (!requireWritable()) return;
     requireIdText(draggedId);
     requireIdText(targetId);
     if (IsAncestorAlbum(draggedId, targetId)) {
         ui::ShowNotice(QStringLiteral("不能把父节点相册拖动到子节点相册下面！"), ui::NoticeInfo);
         return;
     }
+    if (!requireWritable()) return;
     QString targetName;
     if (!albumNameOf(m_context.library, targetId, targetName)) return;
     const QString question = QStringLiteral("您真的要把相册【") + dragged->text(0) +

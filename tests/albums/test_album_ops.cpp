@@ -349,6 +349,15 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
+    // Dropping an album onto one of its own sub-albums is refused as such, read-only or not.
+    void readOnlyAlbumDropOntoASubAlbum() {
+        setUp(kAlbums, kPhotos, true);
+        select(QStringLiteral("B"));
+        m_commands->TreeDragDrop(m_tree, findNode(m_tree, QStringLiteral("F")), nullptr);
+        QVERIFY(m_requests.isEmpty());
+        QCOMPARE(noticeTexts(), QStringList{QStringLiteral("1:不能把父节点相册拖动到子节点相册下面！")});
+    }
+
     // After a command rebuilt the tree, the tree has no selection; the focus coming back to it
     // makes a node current but loads no album's photos.
     void focusAfterARebuildLoadsNothing_data() {
