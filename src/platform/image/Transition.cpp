@@ -57,23 +57,32 @@ QImage fitted(const QImage& picture, QSize size) {
     return out.convertToFormat(QImage::Format_RGB32);
 }
 
-// Turn moments for the dissolves: independent per pixel, or shared by square blocks.
+// Turn moments for the dissolves: independent per pixel, or shared by square blocks. A
+// xorshift generator keeps a full-screen map at a few milliseconds.
 std::vector<uint16_t> turnMoments(QSize size, int block, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> moment(1, 65535);
+    uint32_t state = 0x9E3779B9u ^ seed;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
     const int bw = (size.width() + block - 1) / block, bh = (size.height() + block - 1) / block;
     std::vector<uint16_t> blocks(size_t(bw) * bh);
     if (block > 1) {
         // Evenly spread moments in random order, so the blocks turn one by one.
         for (size_t i = 0; i < blocks.size(); ++i)
             blocks[i] = uint16_t(1 + (i * 65534) / std::max<size_t>(1, blocks.size() - 1));
-        std::shuffle(blocks.begin(), blocks.end(), rng);
+        for (size_t i = blocks.size(); i > 1; --i)
+            std::swap(blocks[i - 1], blocks[next() % i]);
     }
     std::vector<uint16_t> out(size_t(size.width()) * size.height());
-    for (int y = 0; y < size.height(); ++y)
+    for (int y = 0; y < size.height(); ++y) {
+        uint16_t* line = out.data() + size_t(y) * size.width();
         for (int x = 0; x < size.width(); ++x)
-            out[size_t(y) * size.width() + x] =
-                block > 1 ? blocks[size_t(y / block) * bw + x / block] : uint16_t(moment(rng));
+            line[x] = block > 1 ? blocks[size_t(y / block) * bw + x / block]
+                                : uint16_t(1 + next() % 65535);
+    }
     return out;
 }
 
@@ -130,7 +139,27 @@ Transition::Transition(int effect, QImage from, QImage to)
     : m_effect(effect >= 0 && effect <= kEffectCount ? effect : 0),
       m_from(std::move(from)),
       m_to(std::move(to)),
-      m_cache(std::make_unique<TransitionCache>()) {}
+      m_cache(std::make_unique<TransitionCache>()) {
+    // Pictures captured at the area's size are the usual case: prepare for it now, before
+    // the first frame is due.
+    if (!m_to.isNull() && m_from.size() == m_to.size())
+        prepare(m_to.size());
+}
+
+void Transition::prepare(QSize size) const {
+    TransitionCache& c = *m_cache;
+    if (c.size == size)
+        return;
+    c.size = size;
+    c.from = fitted(m_from, size);
+    c.to = fitted(m_to, size);
+    c.turnAt.clear();
+    if (m_effect == RandomPoints || m_effect == RandomBlocks) {
+        const int block = std::max(2, std::min(size.width(), size.height()) / kDissolveBlocks);
+        c.turnAt = turnMoments(size, m_effect == RandomPoints ? 1 : block, uint32_t(m_effect));
+        c.composed = QImage(size, QImage::Format_RGB32);
+    }
+}
 
 Transition::~Transition() = default;
 Transition::Transition(Transition&&) noexcept = default;
@@ -139,13 +168,8 @@ Transition& Transition::operator=(Transition&&) noexcept = default;
 void Transition::paint(QPainter& p, const QRect& area, double t) const {
     if (area.isEmpty())
         return;
-    TransitionCache& c = *m_cache;
-    if (c.size != area.size()) {
-        c.size = area.size();
-        c.from = fitted(m_from, c.size);
-        c.to = fitted(m_to, c.size);
-        c.turnAt.clear();
-    }
+    prepare(area.size());
+    const TransitionCache& c = *m_cache;
     t = std::clamp(t, 0.0, 1.0);
     const QRect& r = area;
     const int w = r.width(), h = r.height();
@@ -237,13 +261,7 @@ void Transition::paint(QPainter& p, const QRect& area, double t) const {
         }
         case RandomPoints:
         case RandomBlocks:
-            if (c.turnAt.empty()) {
-                const int block = std::max(2, std::min(w, h) / kDissolveBlocks);
-                c.turnAt = turnMoments(c.size, m_effect == RandomPoints ? 1 : block,
-                                       uint32_t(m_effect));
-                c.composed = QImage(c.size, QImage::Format_RGB32);
-            }
-            compose(c, t);
+            compose(*m_cache, t);
             p.drawImage(r.topLeft(), c.composed);
             break;
         case Clock: {

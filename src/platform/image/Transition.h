@@ -6,8 +6,9 @@
 //   tr.paint(painter, rect, t);             // t from 0 (old picture) to 1 (new picture)
 //
 // Effect numbers 1 to 29 are 29 different transitions; 0 shows the new picture at once and
-// 25 is the random-points dissolve. Both pictures are scaled to the painted area once, the
-// first time an area size is seen, so each frame only composes prepared bitmaps.
+// 25 is the random-points dissolve. Both pictures are scaled to the painted area once per
+// area size (at construction when they have the same size), so each frame only composes
+// prepared bitmaps.
 
 #include <QImage>
 
@@ -40,6 +41,9 @@ public:
     QImage frame(double t, QSize size) const;
 
 private:
+    // Scales both pictures to `size` and precomputes the dissolve map, once per size.
+    void prepare(QSize size) const;
+
     int m_effect;
     QImage m_from;
     QImage m_to;

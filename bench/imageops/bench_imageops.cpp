@@ -1,0 +1,169 @@
+// Timings of the image operations.
+//
+//   QT_QPA_PLATFORM=offscreen bench_imageops [repetitions]
+//
+// 1. Resampling 6000 x 4000 -> 3000 x 2000 with Lanczos3 and Bicubic against GraphicsMagick++'s
+//    resize with its Lanczos and Catrom filters, on the same pixels held by each side.
+// 2. A 45 degree rotation of the 6000 x 4000 picture against GraphicsMagick++'s rotate.
+// 3. Transitions at 1920 x 1080 into an offscreen image: frames painted in 500 ms per effect,
+//    frames per second and the longest gap between two frames.
+// Our side and GraphicsMagick's run interleaved, the same number of times; medians reported.
+// Both sides use the machine's cores: GraphicsMagick's OpenMP threads are set to the count
+// Qt's thread pool uses.
+
+#include <Magick++.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "platform/image/ImageProcessing.h"
+#include "platform/image/Resample.h"
+#include "platform/image/Transition.h"
+
+namespace {
+
+// Something like a photograph: smooth light, texture and hard edges.
+QImage photoLike(int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double u = double(x) / width, v = double(y) / height;
+            const double texture = 18 * std::sin(x * 0.05 + seed) * std::cos(y * 0.07) +
+                                   ((x * 131 + y * 71 + seed) % 17);
+            const int r = std::clamp(int(90 + 120 * u + texture), 0, 255);
+            const int g = std::clamp(int(70 + 100 * v + texture), 0, 255);
+            const int b =
+                std::clamp(int(((x / 400 + y / 300 + seed) % 2 ? 180 : 60) + texture), 0, 255);
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    return image;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F>
+double timedMs(F&& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Runs `ours` and `theirs` alternately and prints both medians and their ratio.
+template <typename A, typename B>
+void compare(const char* what, int repetitions, A&& ours, B&& theirs) {
+    std::vector<double> a, b;
+    for (int i = 0; i < repetitions; ++i) {
+        a.push_back(ours());
+        b.push_back(theirs());
+    }
+    std::printf("%-34s ours %8.1f ms   GraphicsMagick %8.1f ms   ratio %.2f\n", what, median(a),
+                median(b), median(a) / median(b));
+    std::fflush(stdout);
+}
+
+void transitions() {
+    const QSize size(1920, 1080);
+    const QImage from = photoLike(size.width(), size.height(), 1);
+    const QImage to = photoLike(size.width(), size.height(), 5);
+    QImage target(size, QImage::Format_RGB32);
+    std::printf("\nTransitions at 1920 x 1080, 500 ms each (offscreen image target)\n");
+    std::printf("effect  frames    fps   longest gap ms   set-up ms\n");
+    double worstFps = 1e9, worstGap = 0;
+    for (int effect = 1; effect <= image::Transition::kEffectCount; ++effect) {
+        QElapsedTimer setup;
+        setup.start();
+        const image::Transition tr(effect, from, to);
+        const double setupMs = setup.nsecsElapsed() / 1e6;
+        QPainter painter(&target);
+        QElapsedTimer clock;
+        clock.start();
+        int frames = 0;
+        qint64 last = 0, longest = 0;
+        for (;;) {
+            const qint64 now = clock.nsecsElapsed();
+            const double t = std::min(1.0, now / 500e6);
+            tr.paint(painter, target.rect(), t);
+            ++frames;
+            const qint64 done = clock.nsecsElapsed();
+            longest = std::max(longest, done - last);
+            last = done;
+            if (t >= 1.0)
+                break;
+        }
+        painter.end();
+        const double fps = frames / (last / 1e9);
+        worstFps = std::min(worstFps, fps);
+        worstGap = std::max(worstGap, longest / 1e6);
+        std::printf("%6d  %6d  %6.1f   %14.1f   %9.1f\n", effect, frames, fps, longest / 1e6,
+                    setupMs);
+        std::fflush(stdout);
+    }
+    std::printf("slowest effect %.1f fps, longest gap %.1f ms\n", worstFps, worstGap);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    Magick::InitializeMagick(argv[0]);
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, threads);
+    std::printf("cores used: ours %d (Qt thread pool), GraphicsMagick %d (OpenMP threads)\n",
+                threads, threads);
+
+    const QImage photo = photoLike(6000, 4000, 3);
+    // GraphicsMagick holds the same pixels; RGB32 is B, G, R, A in memory.
+    const Magick::Image gm(6000, 4000, "BGRA", Magick::CharPixel, photo.constBits());
+    const QSize small(3000, 2000);
+
+    // Each GraphicsMagick run works on its own copy made before the clock starts.
+    const auto gmTimed = [&](auto&& op) {
+        Magick::Image copy = gm;
+        copy.modifyImage();
+        return timedMs([&] { op(copy); });
+    };
+    std::printf("\nResampling 6000 x 4000 -> 3000 x 2000, rotation by 45 degrees; %d runs each\n",
+                repetitions);
+    compare("Lanczos3 / Lanczos", repetitions,
+            [&] { return timedMs([&] { image::resampled(photo, small, image::ResampleFilter::Lanczos3); }); },
+            [&] {
+                return gmTimed([&](Magick::Image& i) {
+                    i.resize(Magick::Geometry(3000, 2000), Magick::LanczosFilter, 1.0);
+                });
+            });
+    compare("Bicubic / Catrom", repetitions,
+            [&] { return timedMs([&] { image::resampled(photo, small, image::ResampleFilter::Bicubic); }); },
+            [&] {
+                return gmTimed([&](Magick::Image& i) {
+                    i.resize(Magick::Geometry(3000, 2000), Magick::CatromFilter, 1.0);
+                });
+            });
+    compare("rotate 45 degrees", repetitions,
+            [&] { return timedMs([&] { image::rotated(photo, 45.0, Qt::white); }); },
+            [&] {
+                return gmTimed([&](Magick::Image& i) {
+                    i.backgroundColor(Magick::Color("white"));
+                    i.rotate(45.0);
+                });
+            });
+
+    transitions();
+    return 0;
+}
