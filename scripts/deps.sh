@@ -10,6 +10,7 @@ packages=(
     libopenjp2-7-dev libgif-dev libtiff-dev libjpeg-dev libturbojpeg0-dev libjpeg-turbo-progs
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-cjk
     qt6-translations-l10n xvfb xauth x11-utils
+    libglib2.0-bin gsettings-desktop-schemas poppler-utils
 )
 
 missing=()

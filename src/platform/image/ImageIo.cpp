@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/image/Codecs.h"
 #include "platform/image/codecs/Decoded.h"
@@ -126,6 +127,48 @@ Decoded decode(FileFormat format, const QByteArray& data, const QSize& maxSize, 
     return result;
 }
 
+// The density a JPEG's JFIF header names, in dots per metre; an empty size when it names none
+// (units 0 give only the pixels' aspect).
+QSize jfifDotsPerMetre(const QByteArray& data) {
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype n = data.size();
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return {};
+    qsizetype at = 2;
+    while (at + 4 <= n && p[at] == 0xFF) {
+        const uchar marker = p[at + 1];
+        if (marker == 0xDA || marker == 0xD9) break;   // the image data: no more headers
+        const int length = (p[at + 2] << 8) | p[at + 3];
+        if (length < 2 || at + 2 + length > n) break;
+        if (marker == 0xE0 && length >= 16 && std::memcmp(p + at + 4, "JFIF", 5) == 0) {
+            const int units = p[at + 11];
+            const int x = (p[at + 12] << 8) | p[at + 13];
+            const int y = (p[at + 14] << 8) | p[at + 15];
+            if (x <= 0 || y <= 0) return {};
+            if (units == 1) return {qRound(x / 0.0254), qRound(y / 0.0254)};
+            if (units == 2) return {x * 100, y * 100};
+            return {};
+        }
+        at += 2 + length;
+    }
+    return {};
+}
+
+// Gives the image the resolution its file names, else 96 dpi. The JPEG decoders set none, and
+// the other decoders leave the toolkit's default (the screen's) when the file has none.
+void setFileResolution(QImage& image, FileFormat format, const QByteArray& data) {
+    constexpr int k96Dpi = 3780;
+    QSize dpm;
+    if (format == FileFormat::Jpeg) {
+        dpm = jfifDotsPerMetre(data);
+    } else {
+        const QImage unset(1, 1, QImage::Format_RGB32);
+        if (image.dotsPerMeterX() != unset.dotsPerMeterX() || image.dotsPerMeterY() != unset.dotsPerMeterY())
+            return;
+    }
+    image.setDotsPerMeterX(dpm.isEmpty() ? k96Dpi : dpm.width());
+    image.setDotsPerMeterY(dpm.isEmpty() ? k96Dpi : dpm.height());
+}
+
 LoadResult loadData(const QByteArray& data, const QString& nameHint, const LoadOptions& options) {
     const bool fast = options.fast;
     installCodecs();
@@ -154,6 +197,7 @@ LoadResult loadData(const QByteArray& data, const QString& nameHint, const LoadO
     }
     result.document.fileFormat = format;
     result.document.image = decoded.image;
+    setFileResolution(result.document.image, format, data);
     result.document.originalSize = decoded.fullSize;
     result.document.pixelFormat = decoded.format;
     if (options.readMetadata)
