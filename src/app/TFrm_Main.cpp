@@ -52,6 +52,8 @@
 #include "ui/TFrm_About.h"
 #include "ui/TFrm_Tips.h"
 #include "ui/Utils.h"
+#include "viewer/ViewerContext.h"
+#include "viewer/ViewerOpening.h"
 
 namespace {
 
@@ -412,6 +414,12 @@ void TFrm_Main::registerHandlers() {
     m_handlers.insert(QStringLiteral("N27Click"), [this](QObject*) { N27Click(); });
     m_handlers.insert(QStringLiteral("N59Click"), [this](QObject*) { N59Click(); });
     m_handlers.insert(QStringLiteral("N70Click"), [this](QObject*) { N70Click(); });
+    m_handlers.insert(QStringLiteral("tbEditClick"), [this](QObject*) {
+        viewer::tbEditClick({&m_library, m_browser, Tree, this, [this](QWidget* parent) {
+                                 TFrm_Param settings(m_library, parent);
+                                 settings.exec();
+                             }});
+    });
     app::addMaintenanceHandlers(*this, m_handlers);
 }
 

@@ -362,7 +362,7 @@ QString PhotoBrowser::ensureTempFile(int row, bool* rowGone) {
     const qint64 id = m_list->rowId(row).toLongLong(&numeric);
     const QString file = numeric ? writePhotoTempFile(*m_context.library, id) : QString();
     if (file.isEmpty()) {
-        *rowGone = true;
+        if (rowGone) *rowGone = true;
         return {};
     }
     m_list->model()->setSubItem(row, PhotoListModel::kTempFileSubItem, file);
@@ -391,6 +391,10 @@ void PhotoBrowser::showFile(const QString& path, qint64 photoId) {
                                });
     m_preview->fitToWidth();
     m_shownRows = image::informationRows(loaded.document);
+}
+
+QImage PhotoBrowser::fullPhoto(const QString& path, qint64 photoId, QString* error) {
+    return readFullPhoto(*m_context.library, m_list, path, photoId, error);
 }
 
 void PhotoBrowser::describePreview() {

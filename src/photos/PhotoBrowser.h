@@ -18,6 +18,7 @@
 //
 // Database errors raised by the commands reach the caller as db::DbError.
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -104,6 +105,12 @@ public:
     int rowCount() const;
     QString rowId(int row) const;
     QString rowTempFile(int row) const;
+    // The row's temporary file, written from the library when it has none or it went away;
+    // empty, with *rowGone set when given, when the photo no longer exists. Raises db::DbError.
+    QString ensureTempFile(int row, bool* rowGone = nullptr);
+    // The whole photo from its temporary file, written again from the library when the file
+    // has gone (the rows naming it then name the fresh one); null with an error text on failure.
+    QImage fullPhoto(const QString& path, qint64 photoId, QString* error);
 
     // The information rows describing the photo in the preview.
     QList<image::InfoRow> shownInfoRows() const { return m_shownRows; }
@@ -132,7 +139,6 @@ private:
     QTreeWidgetItem* selectedAlbum() const;
     QString selectedAlbumId() const;
     bool startLoadProgress(int count, int serial);
-    QString ensureTempFile(int row, bool* rowGone);
     void showFile(const QString& path, qint64 photoId);
     void describePreview();
     void showZoom();

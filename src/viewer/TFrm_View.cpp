@@ -1,0 +1,678 @@
+#include "viewer/TFrm_View.h"
+
+#include <cmath>
+#include <exception>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "photos/PhotoBrowser.h"
+#include "photos/PhotoListModel.h"
+#include "photos/PhotoListView.h"
+#include "photos/PreviewDecode.h"
+#include "photos/TFrm_PicProp.h"
+#include "platform/db/DbError.h"
+#include "platform/image/Effects.h"
+#include "platform/image/ImageIo.h"
+#include "platform/image/ImageProcessing.h"
+#include "platform/image/ImageView.h"
+#include "platform/image/InfoRows.h"
+#include "platform/image/Transition.h"
+#include "store/PhotoLibrary.h"
+#include "ui/AppPaths.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorReport.h"
+#include "ui/HelpWindow.h"
+#include "ui/Notice.h"
+#include "ui/TFrm_About.h"
+#include "viewer/PhotoRowWriter.h"
+#include "viewer/TransitionOverlay.h"
+#include "viewer/ViewerCommandTable.h"
+
+namespace viewer {
+namespace {
+
+constexpr int kPanelWidths[] = {200, 80, 80, 150, 80, 50};
+constexpr int kTransitionMs = 500;
+const QColor kGrey(128, 128, 128);
+
+QString u8(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+TFrm_View::TFrm_View(const ViewerContext& context, QWidget* parent)
+    : TFrmBase(parent), m_context(context) {
+    setObjectName(QStringLiteral("Frm_View"));
+    setWindowTitle(QStringLiteral("照片查看编辑"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    column->setMenuBar(MainMenu1);
+    CoolBar1 = new QWidget(this);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    column->addWidget(CoolBar1);
+    m_view = new image::ImageView(this);
+    m_view->setObjectName(QStringLiteral("ImageEn1"));
+    m_view->setBackground(kGrey);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->installEventFilter(this);
+    column->addWidget(m_view, 1);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    column->addWidget(StatusBar1);
+
+    registerHandlers();
+    createActions();
+    createToolBar();
+    createStatusBar();
+    m_overlay = new TransitionOverlay(m_view->viewport());
+
+    connect(m_view, &image::ImageView::zoomChanged, this, [this](double percent) {
+        m_panels[4]->setText(QString::number(std::lround(percent)) + u'%');
+    });
+    setWindowState(Qt::WindowMaximized);
+    m_view->setFocus();
+}
+
+TFrm_View::~TFrm_View() { delete m_printer; }
+
+// ---- construction -----------------------------------------------------------------------
+
+void TFrm_View::createActions() {
+    for (const ActionEntry& e : viewerActions()) {
+        auto* a = new QAction(u8(e.caption), this);
+        const QString name = QLatin1String(e.name);
+        a->setObjectName(name);
+        if (e.shortcut) a->setShortcut(QKeySequence(QLatin1String(e.shortcut)));
+        a->setCheckable(e.flags & Checkable);
+        connect(a, &QAction::triggered, this, [this, name] { run(name); });
+        addAction(a);   // window shortcuts, also while the menu bar is hidden
+        m_actions.insert(name, a);
+    }
+
+    const auto menu = viewerMainMenu();
+    for (int i = 0; i < int(menu.size());) {
+        int end = i + 1;
+        while (end < int(menu.size()) && menu[end].depth > 0) ++end;
+        QMenu* top = MainMenu1->addMenu(u8(menu[i].caption));
+        top->setObjectName(QLatin1String(menu[i].name));
+        fillMenu(top, i + 1, end, false);
+        i = end;
+    }
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    fillMenu(PopupMenu1, 0, int(viewerPopupMenu().size()), true);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(m_view->mapToGlobal(pos)); });
+
+    for (const char* name : {"T1", "B2"})
+        if (auto* a = findChild<QAction*>(QLatin1String(name))) a->setChecked(true);
+}
+
+void TFrm_View::fillMenu(QMenu* menu, int from, int to, bool popup) {
+    const auto entries = popup ? viewerPopupMenu() : viewerMainMenu();
+    QMenu* sub = nullptr;
+    for (int i = from; i < to; ++i) {
+        const MenuEntry& e = entries[i];
+        QMenu* into = e.depth == 1 ? menu : sub;
+        const bool opensSubmenu = i + 1 < to && entries[i + 1].depth > e.depth;
+        if (opensSubmenu) {
+            sub = into->addMenu(u8(e.caption));
+            sub->setObjectName(QLatin1String(e.name));
+            sub->menuAction()->setObjectName(QLatin1String(e.name));
+            continue;
+        }
+        QAction* added = addEntry(into, e);
+        if (popup && e.shortcut) m_popupEsc = added;
+    }
+}
+
+// A menu entry of its own, so that it can carry its own caption; an entry standing for an
+// action follows the action's check mark and triggers it.
+QAction* TFrm_View::addEntry(QMenu* into, const MenuEntry& e) {
+    if (e.caption && QByteArrayView(e.caption) == "-") {
+        QAction* separator = into->addSeparator();
+        if (e.name) separator->setObjectName(QLatin1String(e.name));
+        if (e.flags & Hidden) separator->setVisible(false);
+        return separator;
+    }
+    QAction* target = e.command ? m_actions.value(QLatin1String(e.command)) : nullptr;
+    const QString caption = e.caption ? u8(e.caption) : target ? target->text() : QString();
+    QAction* entry = into->addAction(caption);
+    if (e.name) entry->setObjectName(QLatin1String(e.name));
+    if (e.shortcut) {
+        entry->setShortcut(QKeySequence(QLatin1String(e.shortcut)));
+        // Only for display in the menu: the window serves these keys itself.
+        entry->setShortcutContext(Qt::WidgetShortcut);
+    }
+    if (e.flags & Checkable) entry->setCheckable(true);
+    if (e.flags & Hidden) entry->setVisible(false);
+    if (target) {
+        if (target->isCheckable()) {
+            entry->setCheckable(true);
+            entry->setChecked(target->isChecked());
+            connect(target, &QAction::toggled, entry, &QAction::setChecked);
+        }
+        connect(entry, &QAction::triggered, target, [target] { target->trigger(); });
+    } else if (e.command) {
+        const QString command = QLatin1String(e.command);
+        connect(entry, &QAction::triggered, this, [this, command] { run(command); });
+    }
+    return entry;
+}
+
+void TFrm_View::createToolBar() {
+    auto* rows = new QVBoxLayout(CoolBar1);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    ToolBar2 = new QToolBar(CoolBar1);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    m_toolRow2 = new QToolBar(CoolBar1);
+    m_toolRow2->setObjectName(QStringLiteral("ToolBar2Row2"));
+    for (QToolBar* bar : {ToolBar2, m_toolRow2}) {
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        rows->addWidget(bar);
+    }
+    for (const ToolEntry& e : viewerToolBar()) {
+        QToolBar* bar = e.row == 1 ? ToolBar2 : m_toolRow2;
+        if (e.caption && QByteArrayView(e.caption) == "-") {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* target = e.command ? m_actions.value(QLatin1String(e.command)) : nullptr;
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QLatin1String(e.name));
+        button->setText(e.caption ? u8(e.caption) : target->text());
+        button->setAutoRaise(true);
+        if (e.hint) button->setToolTip(u8(e.hint));
+        if (target) {
+            if (target->isCheckable()) {
+                button->setCheckable(true);
+                connect(target, &QAction::toggled, button, &QToolButton::setChecked);
+            }
+            connect(button, &QToolButton::clicked, target, [target] { target->trigger(); });
+        } else if (e.command) {
+            const QString command = QLatin1String(e.command);
+            connect(button, &QToolButton::clicked, this, [this, command] { run(command); });
+        }
+        QAction* placed = bar->addWidget(button);
+        placed->setObjectName(QLatin1String(e.name) + QStringLiteral("Action"));
+        if (e.flags & Hidden) placed->setVisible(false);
+    }
+    tbSave = findChild<QToolButton*>(QStringLiteral("tbSave"));
+    ToolButton15 = findChild<QToolButton*>(QStringLiteral("ToolButton15"));
+    tbSave->setEnabled(false);
+    ToolButton15->setEnabled(false);
+}
+
+void TFrm_View::createStatusBar() {
+    for (int i = 0; i < 6; ++i) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i >= 1 && i <= 4) panel->setAlignment(Qt::AlignCenter);
+        if (i < 5) panel->setFixedWidth(kPanelWidths[i]);
+        else panel->setMinimumWidth(kPanelWidths[i]);
+        StatusBar1->addWidget(panel, i == 5 ? 1 : 0);
+        m_panels.append(panel);
+    }
+}
+
+QLabel* TFrm_View::statusPanel(int index) const { return m_panels.value(index); }
+
+void TFrm_View::registerHandlers() {
+    auto add = [this](const char* name, std::function<void()> handler) {
+        m_handlers.insert(QLatin1String(name), std::move(handler));
+    };
+    add("ActClose", [this] { close(); });
+    add("ActExitFull", [this] { setFullScreen(m_actions.value(QStringLiteral("ActExitFull"))->isChecked()); });
+    add("ActZoomIn", [this] { zoomBy(10); });
+    add("ActZoomOut", [this] { zoomBy(-10); });
+    add("ActZoom100", [this] { m_view->setZoom(100); showZoom(); });
+    add("ActZoom", [this] { m_view->fit(); showZoom(); });
+    add("N40Click", [this] { m_view->fitToWidth(); showZoom(); });
+    add("ToolButton2Click", [this] { m_view->fitToWidth(); showZoom(); });
+    add("N41Click", [this] { m_view->fitToHeight(); showZoom(); });
+    add("ActPrior", [this] {
+        const int row = currentRow();
+        if (row < 0) return;
+        if (row <= 0) {
+            ui::ShowNotice(QStringLiteral("当前已经是本相册的第一张"), ui::NoticeInfo);
+            return;
+        }
+        selectAndLoad(row - 1);
+    });
+    add("ActNext", [this] {
+        const int row = currentRow();
+        if (row < 0) return;
+        if (row >= m_context.browser->rowCount() - 1) {
+            ui::ShowNotice(QStringLiteral("当前已经是本相册的最后一张"), ui::NoticeInfo);
+            return;
+        }
+        selectAndLoad(row + 1);
+    });
+    add("ActNextPic", [this] {
+        const int row = currentRow();
+        if (row < 0) return;
+        selectAndLoad(row >= m_context.browser->rowCount() - 1 ? 0 : row + 1);
+    });
+    add("N11Click", [this] { if (m_context.browser->rowCount() > 0) selectAndLoad(0); });
+    add("N12Click", [this] {
+        if (m_context.browser->rowCount() > 0) selectAndLoad(m_context.browser->rowCount() - 1);
+    });
+    add("ActESC", [this] { ActESC(); });
+    add("T1Click", [this] {
+        CoolBar1->setVisible(CoolBar1->isHidden());
+        findChild<QAction*>(QStringLiteral("T1"))->setChecked(!CoolBar1->isHidden());
+    });
+    add("B2Click", [this] {
+        StatusBar1->setVisible(StatusBar1->isHidden());
+        findChild<QAction*>(QStringLiteral("B2"))->setChecked(!StatusBar1->isHidden());
+    });
+
+    const QColor white(255, 255, 255);
+    add("N68Click", [this, white] {
+        quickEdit([white](const QImage& i) { return image::rotated(i, -90, white); }, true);
+    });
+    add("N901Click", [this, white] {
+        quickEdit([white](const QImage& i) { return image::rotated(i, 90, white); }, true);
+    });
+    add("N1801Click", [this, white] {
+        quickEdit([white](const QImage& i) { return image::rotated(i, 180, white); }, true);
+    });
+    add("N75Click", [this] { quickEdit([](const QImage& i) { return image::mirrored(i, true); }, false); });
+    add("N76Click", [this] { quickEdit([](const QImage& i) { return image::mirrored(i, false); }, false); });
+    add("N77Click", [this] { quickEdit([](const QImage& i) { return image::greyed(i); }, true); });
+    add("N73Click", [this] { quickEdit([](const QImage& i) { return image::edgesIsef(i); }, true); });
+    add("ToolButton15Click", [this] { undo(); });
+    add("R3Click", [this] { redo(); });
+
+    add("tbSaveClick", [this] {
+        if (SavePhotoToLibrary(QStringLiteral("对照片的修改已经更新到照片库！"))) tbSave->setEnabled(false);
+    });
+    add("N1Click", [this] { saveAs(); });
+    add("N3Click", [this] { printSetup(); });
+    add("N6Click", [this] { properties(); });
+    add("O1Click", [this] {
+        if (m_context.openSettings) m_context.openSettings(this);
+    });
+    add("N34Click", [this] { help(); });
+    add("N35Click", [this] {
+        TFrm_About about(this);
+        about.exec();
+    });
+}
+
+// ---- commands -----------------------------------------------------------------------------
+
+void TFrm_View::run(const QString& command) {
+    m_overlay->finish();   // a command during a transition shows its end at once
+    const auto found = m_handlers.constFind(command);
+    if (found == m_handlers.constEnd()) {
+        notAvailable();
+        return;
+    }
+    try {
+        (*found)();
+    } catch (const std::exception& e) {
+        ui::reportError(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void TFrm_View::notAvailable() {
+    ui::ShowNotice(QStringLiteral("此功能尚未开放，敬请期待！"), ui::NoticeInfo);
+}
+
+int TFrm_View::currentRow() const { return m_context.browser->selectedRow(); }
+
+void TFrm_View::showZoom() { m_panels[4]->setText(QString::number(std::lround(m_view->zoom())) + u'%'); }
+
+void TFrm_View::zoomBy(double delta) {
+    // The view refuses a zoom that is not above 0; nothing changes then.
+    if (m_view->setZoom(m_view->zoom() + delta)) showZoom();
+}
+
+void TFrm_View::selectAndLoad(int row) {
+    m_context.browser->selectRow(row);
+    LoadCurrentPhoto();
+    UpdateCaptionAndStatus();
+}
+
+bool TFrm_View::transitionRunning() const { return m_overlay->running(); }
+
+// ---- showing photos -----------------------------------------------------------------------
+
+void TFrm_View::openSelectedPhoto() {
+    m_rule = m_context.library->ReadParameter(QStringLiteral("自动适应窗口")) == u"True"
+                 ? ZoomRule::FitShrink
+                 : ZoomRule::Actual;
+    const int row = currentRow();
+    if (row < 0) return;
+    bool gone = false;
+    const QString path = m_context.browser->ensureTempFile(row, &gone);
+    if (gone) {
+        m_view->clear();
+        return;
+    }
+    m_shownId = m_context.browser->rowId(row).toLongLong();
+    showFile(path, m_rule);
+    // Later photos: the whole photo when the setting asks for it, otherwise fitted to the
+    // width when wider than the area.
+    if (m_rule == ZoomRule::Actual) m_rule = ZoomRule::FitWidthWhenWider;
+}
+
+void TFrm_View::LoadCurrentPhoto() {
+    const int row = currentRow();
+    if (row < 0) return;
+    const bool random = m_context.library->ReadParameter(QStringLiteral("随机使用切换效果")) == u"True";
+    bool gone = false;
+    const QString path = m_context.browser->ensureTempFile(row, &gone);
+    if (!gone) {
+        const QImage from = m_view->viewport()->grab().toImage();
+        m_shownId = m_context.browser->rowId(row).toLongLong();
+        if (showFile(path, m_rule)) {
+            m_lastEffect = image::transitionEffect(random, &m_rng);
+            m_overlay->start(m_lastEffect, from, m_view->viewport()->grab().toImage(), kTransitionMs);
+        }
+    }
+    m_panels[0]->setText(u' ' + m_context.browser->ListView1()->caption(row));
+}
+
+// Clears the area and shows the file decoded at the size it is shown. Any undo step belongs to
+// the picture shown before and is dropped, so that undo never brings back another photo.
+bool TFrm_View::showFile(const QString& path, ZoomRule rule) {
+    m_view->clear();
+    m_undo = QImage();
+    m_redo = QImage();
+    m_camera = {};
+    m_shownPath = path;
+    const QSize full = photos::probeImageSize(path);
+    const QSize area = m_view->maximumViewportSize();
+    QSizeF shown = full;
+    if (full.isValid()) {
+        if (rule == ZoomRule::FitWidthWhenWider && full.width() > area.width())
+            shown = photos::fitToWidthSize(m_view, full);
+        else if (rule == ZoomRule::FitShrink &&
+                 (full.width() > area.width() || full.height() > area.height()))
+            shown = QSizeF(full).scaled(QSizeF(area), Qt::KeepAspectRatio);
+    }
+    image::LoadOptions options;
+    options.maxSize = full.isValid() ? photos::decodeLimitFor(full, shown) : QSize();
+    const image::LoadResult loaded = image::loadImage(path, options);
+    if (!loaded.ok()) {
+        ui::ShowNotice(loaded.error, ui::NoticeError);
+        return false;
+    }
+    const image::ImageDocument& doc = loaded.document;
+    if (doc.isReduced()) {
+        m_view->setReducedImage(doc.image, doc.originalSize, doc.pixelFormat,
+                                [this, path, id = m_shownId](QString* error) {
+                                    return m_context.browser->fullPhoto(path, id, error);
+                                });
+    } else {
+        m_view->setImage(doc.image, doc.pixelFormat);
+    }
+    m_camera = doc.camera;
+    applyZoom(rule);
+    return true;
+}
+
+void TFrm_View::applyZoom(ZoomRule rule) {
+    const QSize area = m_view->maximumViewportSize();
+    const bool wider = m_view->imageWidth() > area.width();
+    const bool larger = wider || m_view->imageHeight() > area.height();
+    if (rule == ZoomRule::FitWidthWhenWider && wider) m_view->fitToWidth();
+    else if (rule == ZoomRule::FitShrink && larger) m_view->fit();
+    else m_view->setZoom(100);
+}
+
+void TFrm_View::UpdateCaptionAndStatus() {
+    const int row = currentRow();
+    const photos::PhotoListView* list = m_context.browser->ListView1();
+    const QString caption = row >= 0 ? list->caption(row) : QString();
+    setWindowTitle(QStringLiteral("照片查看编辑 - [") + AlbumName + QStringLiteral("] ") + caption);
+    m_panels[0]->setText(u' ' + caption);
+    const bool shown = !m_view->isEmpty();
+    m_panels[1]->setText(shown ? QString::number(m_view->bitsPerPixel()) + QStringLiteral("Bit") : QString());
+    m_panels[2]->clear();
+    m_panels[3]->setText(shown ? QString::number(m_view->imageWidth()) + QStringLiteral("×") +
+                                     QString::number(m_view->imageHeight()) + u' ' +
+                                     image::colourName(m_view->pixelKind())
+                               : QString());
+    auto sub = [list, row](int index) { return row >= 0 ? list->subItem(row, index) : QString(); };
+    m_panels[5]->setText(QStringLiteral(" 照片说明：") + sub(2) + QStringLiteral(" 创建日期：") + sub(0) +
+                         QStringLiteral(" 修改日期：") + sub(1));
+    showZoom();
+}
+
+// ---- full screen and Esc ------------------------------------------------------------------
+
+void TFrm_View::setFullScreen(bool on) {
+    MainMenu1->setVisible(!on);
+    CoolBar1->setVisible(!on);
+    StatusBar1->setVisible(!on);
+    if (on) {
+        m_view->fit();
+        m_view->setBackground(Qt::black);
+        setWindowState(windowState() | Qt::WindowFullScreen);
+        QCoreApplication::processEvents();
+        m_view->fit();
+    } else {
+        m_view->setBackground(kGrey);
+        setWindowState((windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
+        QCoreApplication::processEvents();
+        m_view->fitToWidth();
+    }
+    findChild<QAction*>(QStringLiteral("T1"))->setChecked(!on);
+    findChild<QAction*>(QStringLiteral("B2"))->setChecked(!on);
+    showZoom();
+}
+
+void TFrm_View::ActESC() {
+    QAction* full = m_actions.value(QStringLiteral("ActExitFull"));
+    if (!full->isChecked()) return;
+    setFullScreen(false);
+    full->setChecked(false);
+    if (ViewMode == u"1") close();
+}
+
+// While the photo area has the focus, its pop-up menu's Esc (the slide show) comes before the
+// window's Esc: the key is kept from the window's shortcuts and served here.
+bool TFrm_View::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (event->type() == QEvent::KeyPress && m_popupEsc) {
+                m_overlay->finish();
+                m_popupEsc->trigger();
+            }
+            event->accept();
+            return event->type() == QEvent::KeyPress;
+        }
+    }
+    return TFrmBase::eventFilter(watched, event);
+}
+
+void TFrm_View::keyPressEvent(QKeyEvent* event) {
+    m_overlay->finish();
+    // Esc closes a QDialog on its own; here only ActESC decides what Esc does.
+    if (event->key() == Qt::Key_Escape) return;
+    TFrmBase::keyPressEvent(event);
+}
+
+void TFrm_View::closeEvent(QCloseEvent* event) {
+    m_overlay->finish();
+    TFrmBase::closeEvent(event);
+}
+
+// ---- edits --------------------------------------------------------------------------------
+
+void TFrm_View::MarkModified() { tbSave->setEnabled(true); }
+
+QImage TFrm_View::fullImage(QString* error) {
+    QImage full = m_view->image();
+    if (full.isNull()) *error = m_view->isEmpty() ? QStringLiteral("没有照片") : m_view->fullImageError();
+    return full;
+}
+
+// Applies an image operation to the whole shown image. Operations that record an undo step
+// keep the image before them, replacing any earlier step.
+void TFrm_View::quickEdit(const std::function<QImage(const QImage&)>& op, bool recordsUndo) {
+    if (m_view->isEmpty()) return;
+    QString error;
+    const QImage before = fullImage(&error);
+    if (before.isNull()) {
+        ui::dialogs::warn(this, QStringLiteral("无法读取照片原图：") + error);
+        return;
+    }
+    const image::PixelFormat format = m_view->pixelFormat();
+    const QImage after = op(before);
+    if (after.cacheKey() != before.cacheKey()) {
+        if (recordsUndo) {
+            m_undo = before;
+            m_undoFormat = format;
+            m_redo = QImage();
+        }
+        // A changed depth (a grey edge map, a resampled palette image) is described anew.
+        const image::PixelFormat shownFormat =
+            image::pixelFormatOf(after) == image::pixelFormatOf(before) ? format : image::PixelFormat{};
+        m_view->setImage(after, shownFormat);
+        UpdateCaptionAndStatus();
+    }
+    MarkModified();
+}
+
+void TFrm_View::undo() {
+    if (!m_undo.isNull()) {
+        m_redo = m_view->image();
+        m_redoFormat = m_view->pixelFormat();
+        m_view->setImage(m_undo, m_undoFormat);
+        m_undo = QImage();
+        UpdateCaptionAndStatus();
+    }
+    if (m_undo.isNull()) ToolButton15->setEnabled(false);
+}
+
+void TFrm_View::redo() {
+    if (!m_redo.isNull()) {
+        m_undo = m_view->image();
+        m_undoFormat = m_view->pixelFormat();
+        m_view->setImage(m_redo, m_redoFormat);
+        m_redo = QImage();
+        UpdateCaptionAndStatus();
+    }
+    if (m_undo.isNull()) ToolButton15->setEnabled(false);
+}
+
+// ---- saving -------------------------------------------------------------------------------
+
+bool TFrm_View::SavePhotoToLibrary(const QString& message) {
+    const int row = currentRow();
+    if (row < 0 || m_view->isEmpty()) return false;
+    QString error;
+    const QImage shown = fullImage(&error);
+    if (shown.isNull()) {
+        ui::dialogs::warn(this, QStringLiteral("无法读取照片原图，不能保存：") + error);
+        return false;
+    }
+    if (m_context.library->readOnly()) {
+        ui::dialogs::warn(this, QStringLiteral("当前照片库是以只读方式打开的，不能进行修改！"));
+        return false;
+    }
+    QString file = m_context.browser->rowTempFile(row).trimmed();
+    if (file.isEmpty()) file = m_shownPath;
+    QDir().mkpath(QFileInfo(file).absolutePath());   // the temporary folder may have been emptied
+    const image::ImageStatus saved = image::saveImage(shown, file);
+    if (!saved.ok()) {
+        ui::dialogs::warn(this, QStringLiteral("无法写入照片文件“") + file + QStringLiteral("”：") +
+                                    saved.error);
+        return false;
+    }
+    if (!storePhotoFile(*m_context.library, m_context.browser->rowId(row).toLongLong(), file)) {
+        ui::dialogs::warn(this, QStringLiteral("照片库中已经没有这张照片，无法保存！"));
+        return false;
+    }
+    ui::ShowNotice(message, ui::NoticeInfo);
+    return true;
+}
+
+void TFrm_View::saveAs() {
+    const int row = currentRow();
+    const QString caption = row >= 0 ? m_context.browser->ListView1()->caption(row) : QStringLiteral("temp");
+    const QString preset = QDir::homePath() + u'/' + caption + QStringLiteral(".jpg");
+    const QString target = ui::dialogs::saveFile(this, QStringLiteral("另存为"), preset,
+                                                 QStringLiteral("JPEG 图像 (*.jpg *.jpeg)"));
+    if (target.isEmpty()) return;
+    QString error;
+    const QImage shown = fullImage(&error);
+    if (shown.isNull()) {
+        ui::dialogs::warn(this, QStringLiteral("无法读取照片原图，不能保存：") + error);
+        return;
+    }
+    const image::ImageStatus saved = image::saveImageAs(shown, target, image::FileFormat::Jpeg);
+    if (!saved.ok())
+        ui::dialogs::warn(this, QStringLiteral("无法保存照片“") + target + QStringLiteral("”：") + saved.error);
+}
+
+// ---- other commands -----------------------------------------------------------------------
+
+void TFrm_View::printSetup() {
+    if (!m_printer) m_printer = new QPrinter(QPrinter::HighResolution);
+    QPageSetupDialog dialog(m_printer, this);
+    dialog.exec();
+}
+
+void TFrm_View::properties() {
+    const int row = currentRow();
+    if (row < 0) return;
+    TFrm_PicProp::Input input;
+    input.picName = m_context.browser->ListView1()->caption(row);
+    input.tempFile = m_context.browser->rowTempFile(row).trimmed();
+    input.imageSize = QSize(m_view->imageWidth(), m_view->imageHeight());
+    input.pixelKind = m_view->pixelKind();
+    input.infoRows = image::informationRows(m_camera, input.imageSize);
+    TFrm_PicProp dialog(input, this);
+    dialog.exec();
+}
+
+// The shipped help page in the program's help window, one window however often asked.
+void TFrm_View::help() {
+    const QString page = ui::paths::programDir() + QStringLiteral("help.html");
+    if (!QFileInfo(page).isFile()) {
+        ui::ShowNotice(QStringLiteral("无法打开帮助文件“") + page + QStringLiteral("”！"), ui::NoticeWarning);
+        return;
+    }
+    auto* window = findChild<HelpWindow*>();
+    if (!window) {
+        window = new HelpWindow(page, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+}
+
+}  // namespace viewer

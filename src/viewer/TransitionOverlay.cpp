@@ -1,0 +1,64 @@
+#include "viewer/TransitionOverlay.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include "platform/image/Transition.h"
+
+namespace viewer {
+
+TransitionOverlay::TransitionOverlay(QWidget* covered) : QWidget(covered) {
+    setObjectName(QStringLiteral("TransitionOverlay"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    covered->installEventFilter(this);
+    m_animation = new QVariantAnimation(this);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_t = value.toDouble();
+        update();
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] { finish(); });
+}
+
+TransitionOverlay::~TransitionOverlay() = default;
+
+void TransitionOverlay::start(int effect, const QImage& from, const QImage& to, int milliseconds) {
+    finish();
+    if (effect == 0 || to.isNull()) return;
+    m_transition = std::make_unique<image::Transition>(effect, from, to);
+    m_t = 0.0;
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    m_animation->setDuration(milliseconds);
+    m_animation->start();
+}
+
+void TransitionOverlay::finish() {
+    if (m_animation->state() != QAbstractAnimation::Stopped) m_animation->stop();
+    m_transition.reset();
+    m_t = 1.0;
+    hide();
+}
+
+bool TransitionOverlay::running() const { return m_transition != nullptr; }
+
+void TransitionOverlay::paintEvent(QPaintEvent*) {
+    if (!m_transition) return;
+    QPainter painter(this);
+    m_transition->paint(painter, rect(), m_t);
+}
+
+// Follows the covered widget's size; a resize ends the transition, whose frames were sized for
+// the old area.
+bool TransitionOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && running()) finish();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace viewer

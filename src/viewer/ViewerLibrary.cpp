@@ -1,1 +1,0 @@
-// Placeholder translation unit so that the library builds before its first class lands.
