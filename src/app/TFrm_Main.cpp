@@ -53,6 +53,7 @@
 #include "ui/TFrm_Tips.h"
 #include "ui/Utils.h"
 #include "viewer/ViewerContext.h"
+#include "viewer/QuickCommands.h"
 #include "viewer/ViewerOpening.h"
 
 namespace {
@@ -493,6 +494,13 @@ void TFrm_Main::ItemClick(QObject* sender) {
             return;
         case 501: case 502: case 503: case 504: case 505: case 506: case 507:
             toggleView(tag);
+            return;
+        case 203: case 204: case 205: case 206: case 207:
+        case 209: case 210: case 211: case 212: case 213:
+            // Print, wallpaper and turns of the preview's picture; printing uses the printer
+            // chosen in the printer set-up.
+            if (!m_printer) m_printer = new QPrinter(QPrinter::HighResolution);
+            viewer::quickCommand(tag, *m_browser->ImageEn1(), *m_printer, this);
             return;
         default:
             if (!m_browser->viewCommand(tag)) notAvailable();
