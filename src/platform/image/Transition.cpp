@@ -22,8 +22,12 @@ public:
     QSize size;
     QImage from;
     QImage to;
-    std::vector<uint16_t> turnAt;   // dissolves: 0..65535, pixel shows `to` once t passes it
-    QImage composed;                // dissolves: the frame buffer they compose into
+    // Dissolves: the pixels in the order they turn, where each turning moment (1..65535)
+    // begins in that order, and the frame buffer composed up to `composedLimit`.
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> momentStart;
+    QImage composed;
+    uint32_t composedLimit = 0;
 };
 
 namespace {
@@ -86,17 +90,36 @@ std::vector<uint16_t> turnMoments(QSize size, int block, uint32_t seed) {
     return out;
 }
 
+// The pixel indexes sorted by turning moment (a counting sort), so each frame only copies
+// the pixels that turned since the last one.
+void sortByMoment(TransitionCache& c, const std::vector<uint16_t>& moments) {
+    c.momentStart.assign(65537, 0);
+    for (const uint16_t m : moments)
+        ++c.momentStart[size_t(m) + 1];
+    std::partial_sum(c.momentStart.begin(), c.momentStart.end(), c.momentStart.begin());
+    std::vector<uint32_t> next(c.momentStart.begin(), c.momentStart.end() - 1);
+    c.order.resize(moments.size());
+    for (size_t i = 0; i < moments.size(); ++i)
+        c.order[next[moments[i]]++] = uint32_t(i);
+}
+
+// Brings the frame buffer to `t`: pixels whose moment is below t * 65536 show `to`.
 void compose(TransitionCache& c, double t) {
-    const uint32_t limit = uint32_t(t * 65536.0);
-    const int w = c.size.width();
-    for (int y = 0; y < c.size.height(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(c.from.constScanLine(y));
-        const auto* b = reinterpret_cast<const QRgb*>(c.to.constScanLine(y));
-        const uint16_t* m = c.turnAt.data() + size_t(y) * w;
-        auto* out = reinterpret_cast<QRgb*>(c.composed.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            out[x] = m[x] < limit ? b[x] : a[x];
+    const uint32_t limit = std::min<uint32_t>(65536, uint32_t(t * 65536.0));
+    if (limit < c.composedLimit || c.composedLimit == 0) {
+        c.composed = c.from.copy();
+        c.composedLimit = 0;
     }
+    const int w = c.size.width();
+    auto* out = reinterpret_cast<QRgb*>(c.composed.bits());
+    const auto* in = reinterpret_cast<const QRgb*>(c.to.constBits());
+    const qsizetype outStride = c.composed.bytesPerLine() / 4, inStride = c.to.bytesPerLine() / 4;
+    for (uint32_t k = c.momentStart[c.composedLimit]; k < c.momentStart[limit]; ++k) {
+        const uint32_t i = c.order[k];
+        const uint32_t x = i % w, y = i / w;
+        out[y * outStride + x] = in[y * inStride + x];
+    }
+    c.composedLimit = std::max<uint32_t>(limit, 1);
 }
 
 // The strips of the blinds (or the squares of the checkerboard) revealed at `t`.
@@ -153,11 +176,11 @@ void Transition::prepare(QSize size) const {
     c.size = size;
     c.from = fitted(m_from, size);
     c.to = fitted(m_to, size);
-    c.turnAt.clear();
+    c.composedLimit = 0;
     if (m_effect == RandomPoints || m_effect == RandomBlocks) {
         const int block = std::max(2, std::min(size.width(), size.height()) / kDissolveBlocks);
-        c.turnAt = turnMoments(size, m_effect == RandomPoints ? 1 : block, uint32_t(m_effect));
-        c.composed = QImage(size, QImage::Format_RGB32);
+        sortByMoment(c, turnMoments(size, m_effect == RandomPoints ? 1 : block,
+                                    uint32_t(m_effect)));
     }
 }
 

@@ -453,6 +453,7 @@ void TestImageOps::randomPointsDissolveProgresses() {
             }
         return white;
     };
+    const QImage halfOnTheWay = tr.frame(0.5, size);
     std::vector<bool> previous = turned(0.0);
     for (const double t : {0.25, 0.5, 0.75, 1.0}) {
         const std::vector<bool> now = turned(t);
@@ -462,8 +463,10 @@ void TestImageOps::randomPointsDissolveProgresses() {
             QVERIFY2(!previous[i] || now[i], "a turned point turned back");
         previous = now;
     }
-    // Scattered points: the white ones at half time are not one solid region.
+    // Going back in time gives the same frame as going forward.
     const QImage half = tr.frame(0.5, size);
+    QCOMPARE(half, halfOnTheWay);
+    // Scattered points: the white ones at half time are not one solid region.
     int changes = 0;
     for (int x = 1; x < size.width(); ++x)
         changes += half.pixel(x, 40) != half.pixel(x - 1, 40);
