@@ -37,7 +37,7 @@ WallpaperResult SetWallpaper(const QString& path, const QString& style) {
     QStringList errors;
     if (!result.stored)
         errors << QStringLiteral("无法保存墙纸设置（%1）。").arg(desktopRegistryFile());
-    if (!outcome.applied) errors << outcome.error;
+    if (!outcome.applied) errors << QStringLiteral("桌面墙纸未能更改：%1。").arg(outcome.error);
     result.error = errors.join(u'\n');
     return result;
 }

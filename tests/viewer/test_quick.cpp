@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "platform/desktop/DesktopWallpaper.h"
 #include "platform/image/Codecs.h"
 #include "platform/image/FileFormat.h"
 #include "platform/image/ImageIo.h"
@@ -455,8 +456,45 @@ private slots:
         QCOMPARE(viewer::readDesktopValue(QStringLiteral("Wallpaper")), viewer::wallpaperBitmapPath());
         QCOMPARE(viewer::readDesktopValue(QStringLiteral("TileWallpaper")), QStringLiteral("2"));
         QCOMPARE(ui::noticeHistory().size(), 1);
-        QCOMPARE(ui::noticeHistory().first().text, QStringLiteral("不支持当前的桌面环境“Sway”，桌面墙纸未能更改。"));
+        QCOMPARE(ui::noticeHistory().first().text, QStringLiteral("桌面墙纸未能更改：不支持当前的桌面环境“Sway”。"));
         QCOMPARE(gsettingsGet(QStringLiteral("picture-uri")), uriBefore);
+    }
+
+    // XDG_CURRENT_DESKTOP is a list; its first name with an adapter chooses it.
+    void desktopNamesChooseTheAdapter_data() {
+        QTest::addColumn<QByteArray>("names");
+        QTest::addColumn<QString>("adapter");   // empty: none applies
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("Ubuntu") << QByteArray("ubuntu:GNOME") << "GNOME" << "";
+        QTest::newRow("Budgie") << QByteArray("Budgie:GNOME") << "BUDGIE" << "";
+        QTest::newRow("lower case") << QByteArray("gnome") << "GNOME" << "";
+        QTest::newRow("unknown") << QByteArray("Sway") << "" << "“Sway”";
+        QTest::newRow("unset") << QByteArray() << "" << "XDG_CURRENT_DESKTOP";
+    }
+    void desktopNamesChooseTheAdapter() {
+        QFETCH(QByteArray, names);
+        QFETCH(QString, adapter);
+        QFETCH(QString, errorPart);
+        if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
+            QSKIP("gsettings is not installed (scripts/deps.sh installs libglib2.0-bin)");
+        if (names.isEmpty()) qunsetenv("XDG_CURRENT_DESKTOP");
+        else qputenv("XDG_CURRENT_DESKTOP", names);
+        const QString picture = m_home.filePath(QStringLiteral("chosen.bmp"));
+        const desktop::WallpaperOutcome outcome =
+            desktop::applyWallpaper(picture, desktop::WallpaperStyle::Tiled);
+        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+        QCOMPARE(outcome.desktop, adapter);
+        QCOMPARE(outcome.applied, !adapter.isEmpty());
+        if (adapter.isEmpty()) {
+            QVERIFY2(outcome.error.contains(errorPart), qPrintable(outcome.error));
+            QVERIFY(gsettingsGet(QStringLiteral("picture-uri")) != quoted(QUrl::fromLocalFile(picture).toString()));
+            return;
+        }
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(gsettingsGet(QStringLiteral("picture-uri")), quoted(QUrl::fromLocalFile(picture).toString()));
+        QCOMPARE(gsettingsGet(QStringLiteral("picture-options")), QStringLiteral("'wallpaper'"));
+        QVERIFY(desktop::applyWallpaper(QString(), desktop::WallpaperStyle::Stretched).applied);
+        QCOMPARE(gsettingsGet(QStringLiteral("picture-uri")), m_defaultUri);
     }
 
     // A bitmap that cannot be written stops the command before any setting changes.

@@ -22,7 +22,7 @@ ToolRun run(const QString& program, const QStringList& arguments) {
     ToolRun result;
     const QString found = QStandardPaths::findExecutable(program);
     if (found.isEmpty()) {
-        result.error = QStringLiteral("找不到桌面设置程序 %1。").arg(program);
+        result.error = QStringLiteral("找不到桌面设置程序 %1").arg(program);
         return result;
     }
     QProcess process;
@@ -34,13 +34,13 @@ ToolRun run(const QString& program, const QStringList& arguments) {
     if (!process.waitForFinished(kToolTimeoutMs)) {
         process.kill();
         process.waitForFinished();
-        result.error = QStringLiteral("%1 没有响应。").arg(program);
+        result.error = QStringLiteral("%1 没有响应").arg(program);
         return result;
     }
     result.output = QString::fromUtf8(process.readAllStandardOutput());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString detail = QString::fromUtf8(process.readAllStandardError()).trimmed();
-        result.error = QStringLiteral("%1 %2 失败：%3").arg(program, arguments.value(0), detail);
+        result.error = QStringLiteral("%1 %2 失败（%3）").arg(program, arguments.value(0), detail);
         return result;
     }
     result.ok = true;
@@ -106,7 +106,7 @@ QString applyXfce(const QString& path, WallpaperStyle style) {
     for (const QString& property : list.output.split(u'\n', Qt::SkipEmptyParts))
         if (property.startsWith(QStringLiteral("/backdrop/")) && property.endsWith(QStringLiteral("/last-image")))
             images << property.trimmed();
-    if (images.isEmpty()) return QStringLiteral("Xfce 桌面设置中没有找到墙纸项。");
+    if (images.isEmpty()) return QStringLiteral("Xfce 桌面设置中没有墙纸项");
     // image-style: 1 centred, 2 tiled, 3 stretched.
     const int xfceStyle = style == WallpaperStyle::Tiled ? 2 : style == WallpaperStyle::Stretched ? 3 : 1;
     for (const QString& image : std::as_const(images)) {
@@ -134,7 +134,7 @@ QString applyPlasma(const QString& path, WallpaperStyle style) {
     if (path.isEmpty()) {
         // Plasma's own default wallpaper package.
         const QString fallback = QStringLiteral("/usr/share/wallpapers/Next");
-        if (!QFileInfo(fallback).isDir()) return QStringLiteral("找不到 Plasma 桌面的默认墙纸。");
+        if (!QFileInfo(fallback).isDir()) return QStringLiteral("找不到 Plasma 桌面的默认墙纸");
         const ToolRun reset = run(tool, {fallback});
         return reset.ok ? QString() : reset.error;
     }
@@ -177,9 +177,8 @@ WallpaperOutcome applyWallpaper(const QString& path, WallpaperStyle style) {
         outcome.error = error;
         return outcome;
     }
-    outcome.error = current.isEmpty()
-                        ? QStringLiteral("无法识别当前的桌面环境（没有设置 XDG_CURRENT_DESKTOP），桌面墙纸未能更改。")
-                        : QStringLiteral("不支持当前的桌面环境“%1”，桌面墙纸未能更改。").arg(current);
+    outcome.error = current.isEmpty() ? QStringLiteral("无法识别当前的桌面环境（没有设置 XDG_CURRENT_DESKTOP）")
+                                      : QStringLiteral("不支持当前的桌面环境“%1”").arg(current);
     return outcome;
 }
 

@@ -23,7 +23,7 @@ enum class WallpaperStyle { Centred, Tiled, Stretched };
 struct WallpaperOutcome {
     bool applied = false;
     QString desktop;   // the adapter used ("GNOME", "XFCE" ...); empty when none applies
-    QString error;     // for the user, when not applied
+    QString error;     // why not applied, a phrase for the user (no final full stop)
 };
 
 WallpaperOutcome applyWallpaper(const QString& path, WallpaperStyle style);
