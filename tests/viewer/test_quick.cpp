@@ -11,17 +11,27 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <memory>
 
+#include "albums/TTreeMaker.h"
+#include "albums/TreeHooks.h"
+#include "photos/PhotoBrowser.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Query.h"
 #include "platform/desktop/DesktopWallpaper.h"
 #include "platform/image/Codecs.h"
 #include "platform/image/FileFormat.h"
 #include "platform/image/ImageIo.h"
 #include "platform/image/ImageView.h"
+#include "store/PhotoLibrary.h"
+#include "support/TestLibrary.h"
 #include "ui/Dialogs.h"
 #include "ui/Notice.h"
 #include "ui/Utils.h"
@@ -95,6 +105,11 @@ QString gsettingsGet(const QString& key) {
 
 QString quoted(const QString& text) { return u'\'' + text + u'\''; }
 
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class TestQuick final : public QObject {
@@ -138,6 +153,8 @@ private slots:
     void initTestCase() {
         QVERIFY(m_home.isValid() && m_config.isValid());
         qputenv("FOTARIX_HOME", QFile::encodeName(m_home.path()));
+        QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(m_home.filePath(QStringLiteral("tmp"))));
         qputenv("GSETTINGS_BACKEND", "keyfile");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         qputenv("XDG_CURRENT_DESKTOP", "GNOME");
@@ -515,6 +532,90 @@ private slots:
         QVERIFY(store.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(store.readAll()), storeBefore);
         QCOMPARE(gsettingsGet(QStringLiteral("picture-options")), optionsBefore);
+    }
+
+    // ---- on the main window's preview -----------------------------------------------------
+
+    // A turn of the preview is what the wallpaper takes, while the photo's file and the library
+    // stay as they were; showing another photo and coming back shows the photo unturned.
+    void previewTurnLastsUntilAnotherPhotoIsShown() {
+        const QString library = m_home.filePath(QStringLiteral("turns.pmd"));
+        QVERIFY(testsupport::makeEmptyLibrary(library));
+        store::PhotoLibrary photos;
+        photos.AdoConn().setConnectionString(QLatin1String(db::kReadWriteConnection) + library);
+        photos.AdoConn().open();
+        photos.ExecuteSql(QStringLiteral("insert into Album(id,name,parent_id,remark) values(1,'旅行',0,'')"));
+        for (const auto& [name, size] : {std::pair{QStringLiteral("a"), QSize(1200, 600)},
+                                         std::pair{QStringLiteral("b"), QSize(300, 300)}}) {
+            const QString file = m_home.filePath(name + QStringLiteral(".jpg"));
+            QVERIFY(image::saveImage(orientedPhoto(size.width(), size.height()), file).ok());
+            db::Query add(&photos.AdoConn());
+            add.setSql(QStringLiteral("select * from picture where 1<>1"));
+            add.open();
+            add.append();
+            add.setInteger(QStringLiteral("album_id"), 1);
+            add.setText(QStringLiteral("pic_name"), name);
+            add.setText(QStringLiteral("file_name"), file);
+            add.setText(QStringLiteral("remark"), QString());
+            add.loadBlobFromFile(QStringLiteral("pic_content"), file);
+            add.post();
+        }
+        photos.ReloadAlbums();
+
+        QWidget window;
+        window.resize(500, 600);
+        auto* layout = new QVBoxLayout(&window);
+        auto* tree = new QTreeWidget;
+        auto* listHost = new QWidget;
+        auto* previewHost = new QWidget;
+        auto* infoHost = new QWidget;
+        for (QWidget* host : {listHost, previewHost, infoHost}) new QVBoxLayout(host);
+        auto* status = new QStatusBar;
+        for (QWidget* w : {static_cast<QWidget*>(tree), listHost, previewHost, infoHost, static_cast<QWidget*>(status)})
+            layout->addWidget(w);
+        auto* maker = new TTreeMaker(&window);
+        maker->setTreeView(tree);
+        maker->setDataSet(&photos.ADOQuery1());
+        maker->setCaptionField(QStringLiteral("name"));
+        maker->setSonIDField(QStringLiteral("id"));
+        maker->setParentIDField(QStringLiteral("parent_id"));
+        maker->BuildTree(QStringLiteral("0"));
+        photos::PhotoBrowser browser({&photos, maker, tree, listHost, previewHost, infoHost, status}, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTreeWidgetItem* album = tree->topLevelItem(0);
+        albums::selectTreeNode(tree, album);
+        browser.TreeChange(album);
+        QCOMPARE(browser.rowCount(), 2);
+        auto show = [&browser](int row) {
+            browser.selectRow(row);
+            browser.ListView1Click();
+        };
+        show(0);
+        image::ImageView& preview = *browser.ImageEn1();
+        QCOMPARE(preview.imageWidth(), 1200);
+        const QByteArray libraryBefore = bytesOf(library);
+        const QString tempFile = browser.rowTempFile(0);
+        const QByteArray tempBefore = bytesOf(tempFile);
+        QVERIFY(!tempBefore.isEmpty());
+
+        QVERIFY(viewer::quickCommand(209, preview, m_printer, &window));
+        QVERIFY(viewer::quickCommand(204, preview, m_printer, &window));
+        QVERIFY(warnings().isEmpty());
+        const QImage wallpaper(viewer::wallpaperBitmapPath());
+        QCOMPARE(wallpaper.size(), QSize(600, 1200));
+        QVERIFY(near(wallpaper.pixel(590, 600), kTop));
+        QVERIFY(near(wallpaper.pixel(10, 600), kBody));
+        QCOMPARE(bytesOf(library), libraryBefore);
+        QCOMPARE(bytesOf(tempFile), tempBefore);
+
+        show(1);
+        show(0);
+        QCOMPARE(preview.imageWidth(), 1200);
+        QCOMPARE(preview.imageHeight(), 600);
+        const QImage shown = preview.image();
+        QVERIFY(near(shown.pixel(600, 10), kTop));
+        QVERIFY(near(shown.pixel(600, 590), kBody));
     }
 
     // ---- the resize dialog ----------------------------------------------------------------
