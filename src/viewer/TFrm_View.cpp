@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <string>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -30,6 +31,7 @@
 #include "platform/image/ImageProcessing.h"
 #include "platform/image/ImageView.h"
 #include "platform/image/InfoRows.h"
+#include "platform/image/Resample.h"
 #include "platform/image/Transition.h"
 #include "store/PhotoLibrary.h"
 #include "ui/AppPaths.h"
@@ -38,9 +40,12 @@
 #include "ui/HelpWindow.h"
 #include "ui/Notice.h"
 #include "ui/TFrm_About.h"
+#include "viewer/PhotoPrinting.h"
 #include "viewer/PhotoRowWriter.h"
+#include "viewer/TFrm_Resize.h"
 #include "viewer/TransitionOverlay.h"
 #include "viewer/ViewerCommandTable.h"
+#include "viewer/Wallpaper.h"
 
 namespace viewer {
 namespace {
@@ -314,8 +319,19 @@ void TFrm_View::registerHandlers() {
     add("tbSaveClick", [this] {
         if (SavePhotoToLibrary(QStringLiteral("对照片的修改已经更新到照片库！"))) tbSave->setEnabled(false);
     });
+    add("ActSize", [this] { resizePhoto(); });
     add("N1Click", [this] { saveAs(); });
     add("N3Click", [this] { printSetup(); });
+    add("N4Click", [this] { printShown(); });
+    for (int style = 0; style < 3; ++style) {
+        add(("ActDestop" + std::to_string(style + 1)).c_str(), [this, style] {
+            QString error;
+            const QImage shown = fullImage(&error);
+            if (shown.isNull()) ui::dialogs::warn(this, QStringLiteral("无法读取照片原图：") + error);
+            else setWallpaperFromImage(this, shown, QString::number(style));
+        });
+    }
+    add("ActDestop4", [] { restoreWallpaper(); });
     add("N6Click", [this] { properties(); });
     add("O1Click", [this] {
         if (m_context.openSettings) m_context.openSettings(this);
@@ -638,11 +654,43 @@ void TFrm_View::saveAs() {
         ui::dialogs::warn(this, QStringLiteral("无法保存照片“") + target + QStringLiteral("”：") + saved.error);
 }
 
+// The resize dialog gives the new size and filter; both sides above 0 resample the shown
+// image (an undo step), and an accepted dialog counts as an edit either way.
+void TFrm_View::resizePhoto() {
+    TFrm_Resize dialog(this);
+    dialog.setOrigWidth(m_view->imageWidth());
+    dialog.setOrigHeight(m_view->imageHeight());
+    dialog.setWindowTitle(QStringLiteral("调整照片大小"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QSize size(dialog.newWidth(), dialog.newHeight());
+    const auto filter = static_cast<image::ResampleFilter>(dialog.filterIndex());
+    if (size.width() > 0 && size.height() > 0 && !m_view->isEmpty())
+        quickEdit([size, filter](const QImage& i) { return image::resampled(i, size, filter); }, true);
+    MarkModified();
+}
+
+void TFrm_View::printShown() {
+    if (!ui::dialogs::askYesNo(this, QStringLiteral("您真的要打印当前照片吗？"))) return;
+    QString error;
+    const QImage shown = fullImage(&error);
+    if (shown.isNull()) {
+        ui::dialogs::warn(this, QStringLiteral("无法读取照片原图，不能打印：") + error);
+        return;
+    }
+    QCoreApplication::processEvents();
+    error = printPhoto(printer(), shown);
+    if (!error.isEmpty()) ui::dialogs::warn(this, error);
+}
+
 // ---- other commands -----------------------------------------------------------------------
 
-void TFrm_View::printSetup() {
+QPrinter& TFrm_View::printer() {
     if (!m_printer) m_printer = new QPrinter(QPrinter::HighResolution);
-    QPageSetupDialog dialog(m_printer, this);
+    return *m_printer;
+}
+
+void TFrm_View::printSetup() {
+    QPageSetupDialog dialog(&printer(), this);
     dialog.exec();
 }
 

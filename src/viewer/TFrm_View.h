@@ -70,6 +70,8 @@ public:
     bool transitionRunning() const;
     // Whether an undo step is held.
     bool canUndo() const { return !m_undo.isNull(); }
+    // The printer of the print commands, made on first use.
+    QPrinter& printer();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -101,6 +103,8 @@ private:
     void redo();
     void saveAs();
     void printSetup();
+    void printShown();
+    void resizePhoto();
     void properties();
     void help();
     void notAvailable();

@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QComboBox>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +44,8 @@
 #include "ui/Notice.h"
 #include "ui/TMsgForm.h"
 #include "ui/Utils.h"
+#include "photos/TFrm_PicProp.h"
+#include "viewer/TFrm_Resize.h"
 #include "viewer/TFrm_View.h"
 #include "viewer/ViewerContext.h"
 #include "viewer/ViewerOpening.h"
@@ -289,7 +295,7 @@ private slots:
         ui::dialogs::setResponder([this](const ui::dialogs::Request& r) {
             m_asked << r;
             ui::dialogs::Answer a;
-            a.button = QMessageBox::Ok;
+            a.button = r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
             a.text = m_saveAnswer;
             a.accepted = r.kind != ui::dialogs::Kind::SaveFile || !m_saveAnswer.isEmpty();
             return a;
@@ -755,6 +761,83 @@ private slots:
         QCOMPARE(QImage::fromData(bytes).size(), QSize(30, 40));
         QVERIFY(v->findChild<QToolButton*>(QStringLiteral("tbSave"))->isEnabled());
         QCOMPARE(h.rowDump(h.idOf(QStringLiteral("B 彩色"))), row);
+    }
+
+    // The resize dialog starts from the shown size; OK with both sides resamples (one undo
+    // step), OK with a side of 0 changes nothing but still counts as an edit, Cancel is no edit.
+    void resizeThroughDialog() {
+        auto v = m_host->viewerAt(1);
+        auto* save = v->findChild<QToolButton*>(QStringLiteral("tbSave"));
+        testsupport::whenModal<TFrm_Resize>([](TFrm_Resize* d) { d->BtnCancel->click(); });
+        trigger(*v, "ActSize");
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(v->ImageEn1()->imageWidth(), 40);
+
+        QString title, height;
+        int origWidth = 0;
+        testsupport::whenModal<TFrm_Resize>([&](TFrm_Resize* d) {
+            title = d->windowTitle();
+            origWidth = d->OrigWidth();
+            d->Edit1->setText(QStringLiteral("20"));
+            d->Edit2->setText(QStringLiteral("15"));
+            d->ComboBox1->setCurrentIndex(7);   // Nearest
+            height = d->Edit2->text();
+            d->BtnOK->click();
+        });
+        trigger(*v, "ActSize");
+        QCOMPARE(title, QStringLiteral("调整照片大小"));
+        QCOMPARE(origWidth, 40);
+        QCOMPARE(v->ImageEn1()->image().size(), QSize(20, 15));
+        QCOMPARE(v->ImageEn1()->image().pixel(10, 0), kRed);
+        QCOMPARE(v->ImageEn1()->image().pixel(0, 10), kGreen);
+        QCOMPARE(panel(*v, 3), QStringLiteral("20×15 真彩色32位"));
+        QVERIFY(save->isEnabled());
+        QVERIFY(v->canUndo());
+        trigger(*v, "U1");
+        QCOMPARE(v->ImageEn1()->imageWidth(), 40);
+
+        v = m_host->viewerAt(1);
+        save = v->findChild<QToolButton*>(QStringLiteral("tbSave"));
+        testsupport::whenModal<TFrm_Resize>([](TFrm_Resize* d) {
+            d->Edit1->setText(QStringLiteral("0"));
+            d->BtnOK->click();
+        });
+        trigger(*v, "ActSize");
+        QCOMPARE(v->ImageEn1()->imageWidth(), 40);
+        QVERIFY(save->isEnabled());
+        QVERIFY(!v->canUndo());
+    }
+
+    // Properties describe the viewer's image, edits included.
+    void propertiesOfEditedImage() {
+        auto v = m_host->viewerAt(1);
+        v->run(QStringLiteral("N68Click"));
+        QString size, name;
+        testsupport::whenModal<TFrm_PicProp>([&](TFrm_PicProp* d) {
+            size = d->findChild<QLabel*>(QStringLiteral("lbFbl"))->text();
+            name = d->findChild<QLabel*>(QStringLiteral("lbPicName"))->text();
+            d->close();
+        });
+        trigger(*v, "N6");
+        QCOMPARE(size, QStringLiteral("30（宽） ×40（高）"));
+        QVERIFY2(name.contains(QStringLiteral("B 彩色")), qPrintable(name));
+    }
+
+    // Printing asks first and prints the shown (edited) image; a PDF file stands for the printer.
+    void printAfterQuestion() {
+        auto v = m_host->viewerAt(1);
+        v->run(QStringLiteral("N68Click"));
+        const QString pdf = m_dir->filePath(QStringLiteral("page.pdf"));
+        v->printer().setOutputFormat(QPrinter::PdfFormat);
+        v->printer().setOutputFileName(pdf);
+        m_asked.clear();
+        trigger(*v, "N4");
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.first().title, QStringLiteral("提示信息"));
+        QCOMPARE(m_asked.first().text, QStringLiteral("您真的要打印当前照片吗？"));
+        QCOMPARE(m_asked.first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(m_asked.first().icon, QMessageBox::Information);
+        QVERIFY(fileBytes(pdf).startsWith("%PDF"));
     }
 
     // ---- bad input ----------------------------------------------------------------------
