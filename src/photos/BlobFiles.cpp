@@ -5,6 +5,7 @@
 #include "photos/PreviewDecode.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/Cursor.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "store/PhotoLibrary.h"
@@ -39,6 +40,21 @@ QString writePhotoTempFile(store::PhotoLibrary& library, qint64 photoId) {
     }
     query.close();
     return file;
+}
+
+QByteArray photoStamp(const db::Connection& connection, qint64 photoId) {
+    db::Cursor row(connection,
+                   QStringLiteral("select length(pic_content),create_date,modify_date,file_name "
+                                  "from picture where id=") +
+                       QString::number(photoId));
+    if (!row.next()) return {};
+    QByteArray stamp = QByteArray::number(photoId);
+    stamp += '|' + QByteArray::number(row.integer(0));
+    for (int column = 1; column <= 3; ++column) {
+        stamp += '|';
+        stamp += row.utf8(column).toByteArray();
+    }
+    return stamp;
 }
 
 BlobFileWriter::BlobFileWriter(const QString& libraryPath) : m_path(libraryPath) {}
@@ -76,6 +92,46 @@ bool BlobFileWriter::write(qint64 photoId, const QString& path, QString* error) 
             query.open();
             found = !query.isEmpty();
             if (found) writeBlobFile(query, QStringLiteral("pic_content"), path);
+        }
+        release(std::move(connection));
+        if (!found && error) *error = QStringLiteral("照片已不存在");
+        return found;
+    } catch (const db::DbError& e) {
+        if (error) *error = e.message();
+        return false;
+    }
+}
+
+}  // namespace photos
+
+namespace photos {
+
+QByteArray BlobFileWriter::stamp(qint64 photoId, QString* error) {
+    try {
+        std::unique_ptr<db::Connection> connection = acquire();
+        QByteArray result = photoStamp(*connection, photoId);
+        release(std::move(connection));
+        if (result.isEmpty() && error) *error = QStringLiteral("照片已不存在");
+        return result;
+    } catch (const db::DbError& e) {
+        if (error) *error = e.message();
+        return {};
+    }
+}
+
+bool BlobFileWriter::read(qint64 photoId, QByteArray* bytes, QString* fileName, QString* error) {
+    try {
+        std::unique_ptr<db::Connection> connection = acquire();
+        bool found = false;
+        {
+            db::Cursor row(*connection,
+                           QStringLiteral("select pic_content,file_name from picture where id=") +
+                               QString::number(photoId));
+            found = row.next();
+            if (found) {
+                *bytes = row.utf8(0).toByteArray();
+                if (fileName) *fileName = row.text(1);
+            }
         }
         release(std::move(connection));
         if (!found && error) *error = QStringLiteral("照片已不存在");

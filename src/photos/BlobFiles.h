@@ -8,6 +8,7 @@
 //   photos::BlobFileWriter writer(libraryPath);           // for background threads
 //   QString error;
 //   if (!writer.write(id, path, &error)) ...
+//   QByteArray stamp = writer.stamp(id, &error);           // changes with the photo's bytes
 //
 // A file that could not be written whole is removed, so that no half-written photo is ever
 // taken for the photo.
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 namespace db {
@@ -38,8 +40,15 @@ void writeBlobFile(const db::Query& query, const QString& column, const QString&
 // (and no file) when the photo does not exist. Raises db::DbError as writeBlobFile does.
 QString writePhotoTempFile(store::PhotoLibrary& library, qint64 photoId);
 
-// Streams photos' pic_content to files from any thread, over read-only connections of its
-// own to the library file (one per thread at a time, kept for reuse).
+// What identifies a photo's bytes without reading them: its id, the length of pic_content,
+// create_date, modify_date and file_name. Every change of the bytes changes it: saving
+// sets modify_date (and mostly the length), and a row added after a restore reused an id
+// carries its own create_date or file_name. Empty when the photo does not exist. Reads the
+// photo's row but none of its bytes' pages beyond the first. Raises db::DbError.
+QByteArray photoStamp(const db::Connection& connection, qint64 photoId);
+
+// Streams photos' pic_content to files or memory from any thread, over read-only connections
+// of its own to the library file (one per thread at a time, kept for reuse).
 class BlobFileWriter final {
 public:
     explicit BlobFileWriter(const QString& libraryPath);
@@ -50,6 +59,11 @@ public:
     QString libraryPath() const { return m_path; }
     // False with a message when the photo no longer exists or its bytes cannot be written.
     bool write(qint64 photoId, const QString& path, QString* error);
+    // The photo's stamp (see photoStamp); empty with a message when it cannot be read.
+    QByteArray stamp(qint64 photoId, QString* error);
+    // The photo's bytes and its file_name; false with a message when it no longer exists or
+    // cannot be read.
+    bool read(qint64 photoId, QByteArray* bytes, QString* fileName, QString* error);
 
 private:
     std::unique_ptr<db::Connection> acquire();

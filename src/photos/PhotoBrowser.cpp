@@ -22,7 +22,9 @@
 #include "photos/InfoTable.h"
 #include "photos/PhotoListModel.h"
 #include "photos/PhotoListView.h"
+#include "photos/PhotoTempFiles.h"
 #include "photos/PreviewDecode.h"
+#include "photos/ThumbnailCache.h"
 #include "photos/ThumbnailLoader.h"
 #include "photos/ThumbnailModel.h"
 #include "photos/ThumbnailView.h"
@@ -65,7 +67,7 @@ void addToHost(QWidget* host, QWidget* widget, int stretch = 0) {
 QSize PhotoBrowser::thumbnailBox() { return {120, 90}; }
 
 PhotoBrowser::PhotoBrowser(const Context& context, QObject* parent)
-    : QObject(parent), m_context(context) {
+    : QObject(parent), m_context(context), m_tempFiles(std::make_unique<PhotoTempFiles>()) {
     m_loader = new ThumbnailLoader(this);
     connect(m_loader, &ThumbnailLoader::thumbnailReady, this, &PhotoBrowser::thumbnailReady);
     connect(m_loader, &ThumbnailLoader::progress, this,
@@ -75,6 +77,8 @@ PhotoBrowser::PhotoBrowser(const Context& context, QObject* parent)
         emit thumbnailsFinished();
     });
     createWidgets();
+    // Caches of libraries that are gone are of no use to anyone.
+    ThumbnailCache::removeOrphans();
 }
 
 PhotoBrowser::~PhotoBrowser() { m_loader->cancel(); }
@@ -246,24 +250,33 @@ void PhotoBrowser::LoadPhotoThumbnails() {
     if (!node) return;
     const int serial = ++m_loadSerial;
     const QString id = selectedAlbumId();
+    // The cache is found by the library's identity, read (or made) before the scratch query
+    // is used below.
+    std::shared_ptr<const ThumbnailCache> cache;
+    try {
+        cache = std::make_shared<ThumbnailCache>(ThumbnailCache::libraryKey(*m_context.library),
+                                                 m_context.library->path());
+    } catch (const db::DbError&) {
+        // Without an identity the thumbnails are made without a cache.
+    }
     std::vector<ThumbnailModel::Item> items;
     QList<ThumbnailTask> tasks;
     {
+        // The listed columns alone: the album index answers this, no photo's page is read.
         db::Query& query = m_context.library->temp(
             QStringLiteral("Select id,album_id,pic_name,create_date,modify_date,file_name,"
-                           "file_size,remark,pic_content from Picture where album_id=") +
+                           "file_size,remark from Picture where album_id=") +
             id);
         query.open();
         items.reserve(static_cast<size_t>(query.recordCount()));
         tasks.reserve(query.recordCount());
-        const QString fileName = QStringLiteral("file_name"), name = QStringLiteral("pic_name"),
-                      remark = QStringLiteral("remark"), photoId = QStringLiteral("id");
+        const QString name = QStringLiteral("pic_name"), remark = QStringLiteral("remark"),
+                      photoId = QStringLiteral("id");
         for (query.first(); !query.eof(); query.next()) {
             ThumbnailModel::Item item;
-            item.file = ui::MakeTempFileName(sourceExtension(query.asText(fileName)));
             item.caption = query.asText(name);
             item.info = query.asText(remark);
-            tasks.append({query.asInteger(photoId), item.file});
+            tasks.append(ThumbnailTask{query.asInteger(photoId)});
             items.push_back(std::move(item));
         }
         query.close();
@@ -275,8 +288,8 @@ void PhotoBrowser::LoadPhotoThumbnails() {
     }
     m_thumbs->viewport()->update();
     setAlbumStatus(count);
-    // The files are written and the thumbnails made in the background, first screen first.
-    m_loader->start(m_context.library->path(), tasks, thumbnailBox());
+    // The thumbnails are taken from the cache or made in the background, first screen first.
+    m_loader->start(m_context.library->path(), std::move(cache), tasks, thumbnailBox());
 }
 
 bool PhotoBrowser::thumbnailsLoading() const { return m_loader->running(); }
@@ -299,12 +312,12 @@ namespace {
 // The full photo behind a preview decoded small: from its temporary file, or written out
 // again from the library when that file has gone (the folder emptied, or cleaned by the
 // system); the list's rows then name the new file.
-QImage readFullPhoto(store::PhotoLibrary& library, PhotoListView* list, const QString& path,
-                     qint64 photoId, QString* error) {
+QImage readFullPhoto(store::PhotoLibrary& library, PhotoTempFiles& files, PhotoListView* list,
+                     const QString& path, qint64 photoId, QString* error) {
     QString file = path;
     if (!QFileInfo::exists(file)) {
         try {
-            file = writePhotoTempFile(library, photoId);
+            file = files.fileFor(library, photoId);
         } catch (const db::DbError& e) {
             *error = e.message();
             return {};
@@ -353,14 +366,15 @@ void PhotoBrowser::ListView1Click() {
     emit previewShown();
 }
 
-// The row's temporary file, written from the library when it has none or it went away.
-// Sets *rowGone (and gives an empty name) when the photo's row no longer exists.
 QString PhotoBrowser::ensureTempFile(int row, bool* rowGone) {
     const QString known = m_list->rowTempFile(row).trimmed();
-    if (!known.isEmpty() && QFileInfo::exists(known)) return known;
+    if (!known.isEmpty() && QFileInfo::exists(known)) {
+        m_tempFiles->used(known);
+        return known;
+    }
     bool numeric = false;
     const qint64 id = m_list->rowId(row).toLongLong(&numeric);
-    const QString file = numeric ? writePhotoTempFile(*m_context.library, id) : QString();
+    const QString file = numeric ? m_tempFiles->fileFor(*m_context.library, id) : QString();
     if (file.isEmpty()) {
         if (rowGone) *rowGone = true;
         return {};
@@ -386,15 +400,15 @@ void PhotoBrowser::showFile(const QString& path, qint64 photoId) {
     const image::ImageDocument& shown = loaded.document;
     m_preview->setReducedImage(shown.image, shown.originalSize, shown.pixelFormat,
                                [this, path, photoId](QString* error) {
-                                   return readFullPhoto(*m_context.library, m_list, path, photoId,
-                                                        error);
+                                   return readFullPhoto(*m_context.library, *m_tempFiles, m_list,
+                                                        path, photoId, error);
                                });
     m_preview->fitToWidth();
     m_shownRows = image::informationRows(loaded.document);
 }
 
 QImage PhotoBrowser::fullPhoto(const QString& path, qint64 photoId, QString* error) {
-    return readFullPhoto(*m_context.library, m_list, path, photoId, error);
+    return readFullPhoto(*m_context.library, *m_tempFiles, m_list, path, photoId, error);
 }
 
 void PhotoBrowser::describePreview() {

@@ -11,14 +11,17 @@
 //
 // The browser creates its widgets inside the given hosts (adding a vertical layout where a
 // host has none) and the status panels 0 to 5 at the end of the status bar. Photos reach
-// the preview through temporary files: a list row's photo is written the first time the row
-// is shown and reused while its file exists. List mode reads no photo bytes until a row is
-// shown; thumbnail mode writes every photo of the album and makes the thumbnails in the
-// background on all cores, the first screen first.
+// the preview through temporary files: a photo is written the first time it is shown and its
+// file reused while it exists and the photo is unchanged, also when its album is shown again
+// (PhotoTempFiles). Neither the list nor the thumbnails read photo bytes on the UI thread:
+// their statements are answered by an index. Thumbnails come from the thumbnail cache, or are
+// made from the photos' bytes in the background on all cores, the first screen first.
 //
 // Database errors raised by the commands reach the caller as db::DbError.
 
 #include <QImage>
+#include <memory>
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -45,6 +48,7 @@ class PhotoLibrary;
 namespace photos {
 
 class PhotoListView;
+class PhotoTempFiles;
 class ThumbnailLoader;
 class ThumbnailView;
 
@@ -105,9 +109,14 @@ public:
     int rowCount() const;
     QString rowId(int row) const;
     QString rowTempFile(int row) const;
-    // The row's temporary file, written from the library when it has none or it went away;
-    // empty, with *rowGone set when given, when the photo no longer exists. Raises db::DbError.
+    // The temporary file holding the photo of the row, for showing or editing it: the row's
+    // file when it still exists, otherwise the file the photo was last written to when it can
+    // be reused, otherwise a new one written from the library; the row then names it.
+    // Empty, with *rowGone set when given, when the photo no longer exists. Raises
+    // db::DbError. A photo shown twice reads its bytes once, and again after the temporary
+    // folder was emptied.
     QString ensureTempFile(int row, bool* rowGone = nullptr);
+    PhotoTempFiles& tempFiles() { return *m_tempFiles; }
     // The whole photo from its temporary file, written again from the library when the file
     // has gone (the rows naming it then name the fresh one); null with an error text on failure.
     QImage fullPhoto(const QString& path, qint64 photoId, QString* error);
@@ -157,6 +166,7 @@ private:
     QTableWidget* m_info = nullptr;
     QList<QLabel*> m_status;
     ThumbnailLoader* m_loader = nullptr;
+    std::unique_ptr<PhotoTempFiles> m_tempFiles;
     QList<image::InfoRow> m_shownRows;
     int m_treeChangeSerial = 0;   // TreeChange calls so far
     int m_loadSerial = 0;         // list and thumbnail loads so far

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include <QByteArrayMatcher>
 #include <QDateTime>
 
 #include "platform/db/Cursor.h"
@@ -51,6 +52,63 @@ struct PhotoSearchModel::Block {
     std::vector<Texts> rows;
 };
 
+// Every photo in the order of the results, with its name and description folded as LIKE
+// compares them, one after the other in one buffer: name NUL remark NUL.
+struct PhotoSearchModel::Catalogue {
+    const db::Connection* connection = nullptr;
+    QByteArray version;
+    std::vector<Row> rows;
+    QByteArray text;
+    std::vector<qsizetype> starts;   // where each row's texts begin; one more at the end
+
+    static void fold(QByteArray& text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+
+    // Changes by this connection, the schema's version and commits by other connections.
+    static QByteArray versionOf(const db::Connection& connection) {
+        db::Cursor counters(connection,
+                            QStringLiteral("select total_changes(),"
+                                           "(select schema_version from pragma_schema_version),"
+                                           "(select data_version from pragma_data_version)"));
+        if (!counters.next()) return {};
+        return counters.utf8(0).toByteArray() + '|' + counters.utf8(1).toByteArray() + '|' +
+               counters.utf8(2).toByteArray();
+    }
+
+    void read(const db::Connection& from, const QByteArray& atVersion) {
+        connection = &from;
+        version = atVersion;
+        db::Cursor all(from, QStringLiteral("select p.id as id,p.album_id as album_id,"
+                                            "p.pic_name as pic_name,p.remark as remark "
+                                            "from picture p order by album_id Desc"));
+        while (all.next()) {
+            rows.push_back({all.integer(0), all.integer(1), all.isNull(1)});
+            starts.push_back(text.size());
+            text += all.utf8(2);
+            text += '\0';
+            text += all.utf8(3);
+            text += '\0';
+        }
+        starts.push_back(text.size());
+        fold(text);
+    }
+
+    // The rows whose name or description holds fragment (folded, without NUL), in order.
+    void find(const QByteArray& fragment, std::vector<Row>& found) const {
+        const QByteArrayMatcher matcher(fragment);
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype at = matcher.indexIn(text, from);
+            if (at < 0) break;
+            const auto next = std::upper_bound(starts.begin(), starts.end(), at);
+            found.push_back(rows[static_cast<size_t>(next - starts.begin() - 1)]);
+            from = *next;   // one hit per row
+        }
+    }
+};
+
 QString PhotoSearchModel::recycleBinCaption() { return QStringLiteral("照片回收站"); }
 
 QString PhotoSearchModel::conditionFor(const QString& text) {
@@ -84,12 +142,7 @@ void PhotoSearchModel::search(const db::Connection& connection, const QString& t
     resetRows();
     m_connection = &connection;
     try {
-        // m_rows keeps its capacity across searches, so a result like the last one costs no growth.
-        db::Cursor rows(connection, statementFor(text));
-        while (rows.next()) {
-            const bool albumNull = rows.isNull(1);
-            m_rows.push_back({rows.integer(0), rows.integer(1), albumNull});
-        }
+        findRows(connection, text);
     } catch (...) {
         resetRows();
         endResetModel();
@@ -97,6 +150,28 @@ void PhotoSearchModel::search(const db::Connection& connection, const QString& t
     }
     m_blocks.resize((m_rows.size() + kBlockRows - 1) / kBlockRows);
     endResetModel();
+}
+
+void PhotoSearchModel::findRows(const db::Connection& connection, const QString& text) {
+    QByteArray fragment = text.trimmed().toUtf8();
+    Catalogue::fold(fragment);
+    if (fragment.contains('\0')) {
+        // Not in the copy's terms (its texts end in NUL): the engine answers.
+        db::Cursor rows(connection, statementFor(text));
+        while (rows.next()) m_rows.push_back({rows.integer(0), rows.integer(1), rows.isNull(1)});
+        return;
+    }
+    const QByteArray version = Catalogue::versionOf(connection);
+    if (!m_catalogue || m_catalogue->connection != &connection ||
+        m_catalogue->version != version) {
+        m_catalogue.reset();
+        auto catalogue = std::make_unique<Catalogue>();
+        catalogue->read(connection, version);
+        m_catalogue = std::move(catalogue);
+    }
+    // m_rows keeps its capacity across searches, so a result like the last one costs no growth.
+    if (fragment.isEmpty()) m_rows = m_catalogue->rows;
+    else m_catalogue->find(fragment, m_rows);
 }
 
 void PhotoSearchModel::clear() {

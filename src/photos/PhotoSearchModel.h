@@ -8,10 +8,15 @@
 //   model.photoId(0); model.albumId(0);                      // ids as text, for locating
 //
 // An empty text lists every photo of the library, and the search runs again on every
-// keystroke, so a search reads only what decides the rows and their order: each photo's id
-// and album id. The texts a row shows (album name, photo name, description, dates) are read
-// when the grid first draws it, for the rows around it at once, and kept until the next search.
-// The connection must stay open while the model shows the rows of a search on it.
+// keystroke. The first search on a connection reads what decides the rows and their order
+// into memory, compactly: each photo's id, album id, name and description, in the order of
+// the results. Every later search on the same connection matches in that copy (as LIKE does:
+// ASCII letters in either case, every other character as it is), without the engine, as long
+// as the library has not changed since (its change counters are asked each time); otherwise
+// the copy is read again. The texts a row shows (album name,
+// photo name, description, dates) are read when the grid first draws it, for the rows around
+// it at once, and kept until the next search. The connection must stay open while the model
+// shows the rows of a search on it.
 
 #include <array>
 #include <memory>
@@ -69,13 +74,16 @@ private:
     };
     using Texts = std::array<QString, ColumnCount>;
     struct Block;
+    struct Catalogue;
 
     const Texts& textsOf(int row) const;
     QString displayText(int row, int column) const;
     void resetRows();
+    void findRows(const db::Connection& connection, const QString& text);
 
     const db::Connection* m_connection = nullptr;
     std::vector<Row> m_rows;
+    std::unique_ptr<Catalogue> m_catalogue;   // every photo, read by the first search
     // Texts of the rows drawn so far, by block of rows; read on demand.
     mutable std::vector<std::unique_ptr<Block>> m_blocks;
     mutable int m_loadedBlocks = 0;

@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "photos/BlobFiles.h"
+#include "photos/ThumbnailCache.h"
 #include "platform/image/Thumbnails.h"
 
 namespace photos {
@@ -17,7 +18,8 @@ namespace photos {
 struct ThumbnailLoader::Job {
     QList<ThumbnailTask> tasks;
     QSize box;
-    std::shared_ptr<BlobFileWriter> writer;
+    std::shared_ptr<BlobFileWriter> reader;
+    std::shared_ptr<const ThumbnailCache> cache;
     std::mutex mutex;
     std::deque<int> waiting;            // indexes not yet taken, in the order to take them
     std::atomic<bool> cancelled{false};
@@ -53,10 +55,13 @@ void ThumbnailLoader::cancel() {
     m_job.reset();
 }
 
-void ThumbnailLoader::start(const QString& libraryPath, const QList<ThumbnailTask>& tasks,
-                            QSize box) {
+void ThumbnailLoader::start(const QString& libraryPath,
+                            std::shared_ptr<const ThumbnailCache> cache,
+                            const QList<ThumbnailTask>& tasks, QSize box) {
     cancel();
     m_done = 0;
+    m_made = 0;
+    m_fromCache = 0;
     m_total = static_cast<int>(tasks.size());
     if (tasks.isEmpty()) {
         emit finished();
@@ -65,9 +70,10 @@ void ThumbnailLoader::start(const QString& libraryPath, const QList<ThumbnailTas
     auto job = std::make_shared<Job>();
     job->tasks = tasks;
     job->box = box;
+    job->cache = std::move(cache);
     // The workers' connections live as long as the load: none keeps the library file open
     // afterwards (the file may be replaced by a restore or a repair).
-    job->writer = std::make_shared<BlobFileWriter>(libraryPath);
+    job->reader = std::make_shared<BlobFileWriter>(libraryPath);
     for (int i = 0; i < m_total; ++i) job->waiting.push_back(i);
     m_job = job;
     const int workers = std::min(m_threads, m_total);
@@ -87,18 +93,41 @@ void ThumbnailLoader::prioritize(const QList<int>& indexes) {
     }
 }
 
+namespace {
+
+// The thumbnail the cache holds for the photo as it is now, or one made from its bytes (and
+// then kept in the cache).
+ThumbnailOutcome makeOne(BlobFileWriter& reader, const ThumbnailCache* cache,
+                         const ThumbnailTask& task, QSize box) {
+    ThumbnailOutcome outcome;
+    QByteArray stamp;
+    if (cache) {
+        stamp = reader.stamp(task.photoId, &outcome.error);
+        if (stamp.isEmpty()) return outcome;
+        outcome.image = cache->find(task.photoId, stamp);
+        if (!outcome.image.isNull()) {
+            outcome.fromCache = true;
+            return outcome;
+        }
+    }
+    QByteArray bytes;
+    QString fileName;
+    if (!reader.read(task.photoId, &bytes, &fileName, &outcome.error)) return outcome;
+    image::Thumbnail thumbnail = image::makeThumbnailFromData(bytes, fileName, box);
+    outcome.image = std::move(thumbnail.image);
+    outcome.error = thumbnail.error;
+    if (cache && !outcome.image.isNull()) cache->store(task.photoId, stamp, outcome.image);
+    return outcome;
+}
+
+}  // namespace
+
 // One worker: takes the next photo until none is left or the load is dropped.
 void ThumbnailLoader::work(const std::shared_ptr<Job>& job, ThumbnailLoader* loader) {
     int index = 0;
     while (job->take(&index)) {
         const ThumbnailTask& task = job->tasks[index];
-        ThumbnailOutcome outcome;
-        outcome.written = job->writer->write(task.photoId, task.file, &outcome.error);
-        if (outcome.written) {
-            image::Thumbnail thumbnail = image::makeThumbnail(task.file, job->box);
-            outcome.image = std::move(thumbnail.image);
-            outcome.error = thumbnail.error;
-        }
+        const ThumbnailOutcome outcome = makeOne(*job->reader, job->cache.get(), task, job->box);
         // Queued to the loader's thread; dropped there when the job is no longer current.
         QMetaObject::invokeMethod(
             loader, [loader, job, index, outcome] { loader->receive(job, index, outcome); },
@@ -110,6 +139,7 @@ void ThumbnailLoader::receive(const std::shared_ptr<Job>& job, int index,
                               const ThumbnailOutcome& outcome) {
     if (job != m_job) return;
     ++m_done;
+    if (!outcome.image.isNull()) ++(outcome.fromCache ? m_fromCache : m_made);
     emit thumbnailReady(index, outcome.image, outcome.error);
     if (job != m_job) return;   // a receiver started or cancelled a load
     emit progress(m_done, m_total);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The thumbnails of ImageEnMView1: one per photo, each with its image file (a temporary file
-// holding the photo's bytes), its caption (the photo name) and its information text (the
-// remark, shown as the tool tip). The image arrives when it has been made.
+// The thumbnails of ImageEnMView1: one per photo, each with its caption (the photo name) and
+// its information text (the remark, shown as the tool tip). The image arrives when it has been
+// made; it is made from the photo's bytes or the thumbnail cache, so no item has an image file
+// (file stays empty).
 
 #include <vector>
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QUuid>
 
 #include "ui/AppPaths.h"
@@ -107,6 +110,83 @@ void DeleteTempFiles()
         else
             QFile::remove(info.filePath());
     }
+}
+
+namespace {
+
+constexpr qint64 kTempDirLimit = 1LL << 30;
+constexpr qint64 kFreeReserve = 512LL << 20;
+std::atomic<qint64> g_tempDirLimit{0};
+
+struct TempEntry {
+    QString path;
+    qint64 size = 0;
+    QDateTime used;
+};
+
+QList<TempEntry> tempEntries(const QString& dir, qint64* total)
+{
+    QList<TempEntry> entries;
+    *total = 0;
+    const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& info : files) {
+        const QDateTime read = info.lastRead(), written = info.lastModified();
+        entries.append({info.filePath(), info.size(), std::max(read, written)});
+        *total += info.size();
+    }
+    return entries;
+}
+
+qint64 limitFor(const QString& dir, qint64 used)
+{
+    const qint64 set = g_tempDirLimit.load();
+    const qint64 base = set > 0 ? set : kTempDirLimit;
+    const QStorageInfo disk(dir);
+    if (!disk.isValid() || disk.bytesAvailable() < 0)
+        return base;
+    return std::min(base, std::max<qint64>(0, used + disk.bytesAvailable() - kFreeReserve));
+}
+
+}  // namespace
+
+qint64 TempDirLimit()
+{
+    const QString dir = GetAppTempDir();
+    qint64 used = 0;
+    tempEntries(dir, &used);
+    return limitFor(dir, used);
+}
+
+void SetTempDirLimit(qint64 bytes)
+{
+    g_tempDirLimit = std::max<qint64>(0, bytes);
+}
+
+qint64 BoundTempDir(const QStringList& keep)
+{
+    const QString dir = GetAppTempDir();
+    qint64 total = 0;
+    QList<TempEntry> entries = tempEntries(dir, &total);
+    const qint64 limit = limitFor(dir, total);
+    if (total <= limit)
+        return total;
+    std::sort(entries.begin(), entries.end(),
+              [](const TempEntry& a, const TempEntry& b) { return a.used < b.used; });
+    for (const TempEntry& entry : entries) {
+        if (total <= limit)
+            break;
+        if (keep.contains(entry.path) || !QFile::remove(entry.path))
+            continue;
+        total -= entry.size;
+    }
+    return total;
+}
+
+void TouchTempFile(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileAccessTime);
 }
 
 qint64 GetFileSizeOf(const QString& path)

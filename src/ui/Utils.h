@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // Small operations shared by the program: the private temporary directory and the names of
 // temporary files in it (every photo shown, edited or exported passes through such a file),
@@ -20,6 +21,18 @@ QString MakeTempFileName(const QString& extension);
 // Deletes everything in GetAppTempDir(), subfolders too, going on past what cannot be deleted.
 // Reports nothing.
 void DeleteTempFiles();
+
+// The most the files directly in GetAppTempDir() may take: 1 GiB, and less when the disk
+// holding them runs low: at most what they take now plus the free room beyond 512 MiB. A
+// positive limit set by SetTempDirLimit() replaces the 1 GiB (0 restores it).
+qint64 TempDirLimit();
+void SetTempDirLimit(qint64 bytes);
+// Removes the least recently used files directly in GetAppTempDir() (by the later of their
+// last access and last write) until the rest fit in TempDirLimit(); files named in keep (in
+// use) are never removed. Answers the bytes the remaining files take.
+qint64 BoundTempDir(const QStringList& keep);
+// Marks a file as used now (its access time), so that BoundTempDir() removes it last.
+void TouchTempFile(const QString& path);
 
 // Size in bytes of the file (or folder entry) the path names; -1 when there is none.
 qint64 GetFileSizeOf(const QString& path);

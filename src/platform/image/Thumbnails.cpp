@@ -15,8 +15,7 @@ namespace {
 
 // The embedded thumbnail, when it fills the box in at least one direction (smaller ones
 // would have to be enlarged and look blurred).
-QImage embeddedThumbnail(const QString& path, const QSize& maxSize) {
-    const QByteArray jpeg = detail::readExifThumbnail(path);
+QImage embeddedThumbnailOf(const QByteArray& jpeg, const QSize& maxSize) {
     if (jpeg.isEmpty())
         return {};
     const detail::Decoded thumb = detail::decodeJpeg(jpeg, maxSize, true);
@@ -28,7 +27,28 @@ QImage embeddedThumbnail(const QString& path, const QSize& maxSize) {
     return thumb.image;
 }
 
+QImage embeddedThumbnail(const QString& path, const QSize& maxSize) {
+    return embeddedThumbnailOf(detail::readExifThumbnail(path), maxSize);
+}
+
 }  // namespace
+
+Thumbnail makeThumbnailFromData(const QByteArray& data, const QString& nameHint, QSize maxSize) {
+    installCodecs();
+    Thumbnail result;
+    result.image = embeddedThumbnailOf(detail::readExifThumbnailData(data), maxSize);
+    if (!result.image.isNull()) {
+        result.fromExif = true;
+        return result;
+    }
+    const LoadResult loaded = loadImageData(data, nameHint, LoadOptions{maxSize, false, true});
+    if (!loaded.ok()) {
+        result.error = loaded.error;
+        return result;
+    }
+    result.image = loaded.document.image;
+    return result;
+}
 
 Thumbnail makeThumbnail(const QString& path, QSize maxSize) {
     installCodecs();

@@ -35,6 +35,9 @@ struct Thumbnail {
 };
 
 Thumbnail makeThumbnail(const QString& path, QSize maxSize);
+// The same from an encoded image in memory; nameHint gives the extension used when the bytes
+// have no signature. Any thread.
+Thumbnail makeThumbnailFromData(const QByteArray& data, const QString& nameHint, QSize maxSize);
 
 // One thumbnail per path, computed on the pool (the global pool when null); results keep
 // the order of the paths.

@@ -149,21 +149,39 @@ CameraData readCameraDataFile(const QString& path) {
     }
 }
 
+namespace {
+
+QByteArray exifThumbnailOf(Exiv2::Image::AutoPtr image) {
+    if (!image.get())
+        return {};
+    image->readMetadata();
+    if (image->exifData().empty())
+        return {};
+    const Exiv2::ExifThumbC thumb(image->exifData());
+    if (std::string(thumb.mimeType()) != "image/jpeg")
+        return {};
+    const Exiv2::DataBuf data = thumb.copy();
+    if (data.size_ <= 0)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(data.pData_), int(data.size_));
+}
+
+}  // namespace
+
+QByteArray readExifThumbnailData(const QByteArray& encoded) {
+    if (encoded.isEmpty())
+        return {};
+    try {
+        return exifThumbnailOf(Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size())));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 QByteArray readExifThumbnail(const QString& path) {
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (!image.get())
-            return {};
-        image->readMetadata();
-        if (image->exifData().empty())
-            return {};
-        const Exiv2::ExifThumbC thumb(image->exifData());
-        if (std::string(thumb.mimeType()) != "image/jpeg")
-            return {};
-        const Exiv2::DataBuf data = thumb.copy();
-        if (data.size_ <= 0)
-            return {};
-        return QByteArray(reinterpret_cast<const char*>(data.pData_), int(data.size_));
+        return exifThumbnailOf(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
     } catch (const std::exception&) {
         return {};
     }

@@ -17,5 +17,6 @@ CameraData readCameraDataFile(const QString& path);
 
 // The embedded EXIF thumbnail's JPEG bytes, or empty when there is none.
 QByteArray readExifThumbnail(const QString& path);
+QByteArray readExifThumbnailData(const QByteArray& encoded);
 
 }  // namespace image::detail
