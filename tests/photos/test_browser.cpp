@@ -811,14 +811,12 @@ private slots:
         QVERIFY(!m_browser->thumbnailsLoading());
         QVERIFY(m_browser->ProgressBar1()->isHidden());
 
-        // One thumbnail per photo in the rows' own order, each backed by a file of its bytes.
+        // One thumbnail per photo in the rows' own order, made from its bytes without a file.
         QCOMPARE(thumbs->count(), 3);
         const QStringList names = {"embedded.jpg", "plain.jpg", "text.jpg"};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(thumbs->caption(i), names[i]);
-            QVERIFY(thumbs->imageFile(i).startsWith(ui::GetAppTempDir()));
-            QVERIFY(thumbs->imageFile(i).endsWith(QStringLiteral(".jpg")));
-            QCOMPARE(fileBytes(thumbs->imageFile(i)), m_bytes.value(names[i]));
+            QVERIFY(thumbs->imageFile(i).isEmpty());
         }
         QCOMPARE(thumbs->infoText(0), QStringLiteral("has a thumbnail"));
         QCOMPARE(thumbs->model()->index(1, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("no thumbnail"));
@@ -953,7 +951,6 @@ private slots:
         for (int i = 0; i < thumbs->count(); ++i) {
             const bool picture = thumbs->caption(i) == u"1-good.jpg" || thumbs->caption(i) == u"5-gone.jpg";
             QCOMPARE(thumbs->hasImage(i), picture);
-            QVERIFY(QFileInfo::exists(thumbs->imageFile(i)));
         }
     }
 };
