@@ -1,11 +1,10 @@
 #include "viewer/QuickCommands.h"
 
-#include <cmath>
-
 #include <QCoreApplication>
 #include <QImage>
 #include <QLocale>
 #include <QString>
+#include <cmath>
 
 #include "platform/image/ImageProcessing.h"
 #include "platform/image/ImageView.h"
@@ -48,7 +47,8 @@ void printCommand(image::ImageView& preview, QPrinter& printer, QWidget* parent)
 
 void anyAngleCommand(image::ImageView& preview, QWidget* parent) {
     QString text;
-    if (!ui::dialogs::inputText(parent, QStringLiteral("请输入要旋转的角度"), QString(), text)) return;
+    if (!ui::dialogs::inputText(parent, QStringLiteral("请输入要旋转的角度"), QString(), text))
+        return;
     if (text.isEmpty()) return;
     bool ok = false;
     const double degrees = QLocale::system().toDouble(text.trimmed(), &ok);
@@ -56,7 +56,7 @@ void anyAngleCommand(image::ImageView& preview, QWidget* parent) {
     if (ok && std::isfinite(degrees)) {
         QCoreApplication::processEvents();
         const QImage photo = wholePhoto(preview, parent);
-        if (photo.isNull()) return;   // already told
+        if (photo.isNull()) return;  // already told
         rotated = rotatePreview(preview, photo, degrees);
     }
     if (!rotated) ui::dialogs::warn(parent, QStringLiteral("您输入的旋转角度无效，请输入数字！"));
@@ -71,7 +71,9 @@ bool quickCommand(int tag, image::ImageView& preview, QPrinter& printer, QWidget
         case 203:
             printCommand(preview, printer, parent);
             return true;
-        case 204: case 205: case 206: {
+        case 204:
+        case 205:
+        case 206: {
             const QImage photo = wholePhoto(preview, parent);
             if (!photo.isNull()) setWallpaperFromImage(parent, photo, QString::number(tag - 204));
             return true;
@@ -79,10 +81,18 @@ bool quickCommand(int tag, image::ImageView& preview, QPrinter& printer, QWidget
         case 207:
             restoreWallpaper();
             return true;
-        case 209: turn = -90.0; break;
-        case 210: turn = 90.0; break;
-        case 211: turn = 180.0; break;
-        case 212: turn = -180.0; break;
+        case 209:
+            turn = -90.0;
+            break;
+        case 210:
+            turn = 90.0;
+            break;
+        case 211:
+            turn = 180.0;
+            break;
+        case 212:
+            turn = -180.0;
+            break;
         case 213:
             anyAngleCommand(preview, parent);
             return true;

@@ -14,8 +14,9 @@
 namespace {
 
 // The filter names in the engine's order: a name's position is its number.
-const char* const kFilters[] = {"None",   "Triangle", "Hermite", "Bell",       "BSpline",  "Lanczos3",
-                                "Mitchell", "Nearest", "Linear",  "FastLinear", "Bilinear", "Bicubic"};
+const char* const kFilters[] = {"None",    "Triangle",   "Hermite",  "Bell",
+                                "BSpline", "Lanczos3",   "Mitchell", "Nearest",
+                                "Linear",  "FastLinear", "Bilinear", "Bicubic"};
 
 }  // namespace
 
@@ -89,7 +90,8 @@ int TFrm_Resize::sizeValue(const QString& text) {
 qint64 TFrm_Resize::scaledSide(qint64 value, qint64 numerator, qint64 denominator) {
     const bool negative = ((value < 0) != (numerator < 0)) != (denominator < 0);
     // |value| and |numerator| are at most 2^31 here, so the product fits.
-    const quint64 product = quint64(value < 0 ? -value : value) * quint64(numerator < 0 ? -numerator : numerator);
+    const quint64 product =
+        quint64(value < 0 ? -value : value) * quint64(numerator < 0 ? -numerator : numerator);
     const quint64 divisor = quint64(denominator < 0 ? -denominator : denominator);
     quint64 quotient = product / divisor;
     const quint64 twice = (product % divisor) * 2;
@@ -99,9 +101,10 @@ qint64 TFrm_Resize::scaledSide(qint64 value, qint64 numerator, qint64 denominato
 
 void TFrm_Resize::showEvent(QShowEvent* event) {
     TFrmBase::showEvent(event);
-    if (event->spontaneous()) return;   // brought back from the task bar: keep what was typed
-    lbSize->setText(QStringLiteral("宽 ") + QString::number(m_origWidth) + QStringLiteral(" 像素 高 ") +
-                    QString::number(m_origHeight) + QStringLiteral(" 像素"));
+    if (event->spontaneous()) return;  // brought back from the task bar: keep what was typed
+    lbSize->setText(QStringLiteral("宽 ") + QString::number(m_origWidth) +
+                    QStringLiteral(" 像素 高 ") + QString::number(m_origHeight) +
+                    QStringLiteral(" 像素"));
     lbSize->adjustSize();
     m_updating = true;
     Edit1->setText(QString::number(m_origWidth));

@@ -67,5 +67,5 @@ private:
 
     int m_origWidth = 0;
     int m_origHeight = 0;
-    bool m_updating = false;   // set while one edit is rewritten from the other
+    bool m_updating = false;  // set while one edit is rewritten from the other
 };

@@ -50,7 +50,8 @@ bool setWallpaperFromImage(QWidget* parent, const QImage& image, const QString& 
     const QString path = wallpaperBitmapPath();
     const image::ImageStatus saved = image::saveImageAs(image, path, image::FileFormat::Bmp);
     if (!saved.ok()) {
-        ui::dialogs::warn(parent, QStringLiteral("无法写入墙纸文件“%1”：%2").arg(path, saved.error));
+        ui::dialogs::warn(parent,
+                          QStringLiteral("无法写入墙纸文件“%1”：%2").arg(path, saved.error));
         return false;
     }
     QCoreApplication::processEvents();

@@ -21,9 +21,9 @@ namespace viewer {
 QString wallpaperBitmapPath();
 
 struct WallpaperResult {
-    bool stored = false;    // the store holds the new values
-    bool applied = false;   // the running desktop took them
-    QString error;          // for the user, when either failed
+    bool stored = false;   // the store holds the new values
+    bool applied = false;  // the running desktop took them
+    QString error;         // for the user, when either failed
 };
 
 WallpaperResult SetWallpaper(const QString& path, const QString& style);

@@ -17,7 +17,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <memory>
 
 #include "albums/TTreeMaker.h"
@@ -43,9 +42,9 @@
 
 namespace {
 
-const QRgb kTop = qRgb(220, 30, 30);      // the top rows of the test photo
-const QRgb kBody = qRgb(30, 60, 220);     // the rest
-const QColor kBackground(0, 200, 0);     // the preview's background, for uncovered corners
+const QRgb kTop = qRgb(220, 30, 30);   // the top rows of the test photo
+const QRgb kBody = qRgb(30, 60, 220);  // the rest
+const QColor kBackground(0, 200, 0);   // the preview's background, for uncovered corners
 
 // A photo whose top quarter is red: where the red is tells how it was turned.
 QImage orientedPhoto(int width = 80, int height = 40) {
@@ -57,7 +56,8 @@ QImage orientedPhoto(int width = 80, int height = 40) {
 }
 
 bool near(QRgb a, QRgb b, int tolerance = 40) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
@@ -121,10 +121,10 @@ private:
     std::unique_ptr<image::ImageView> m_preview;
     QPrinter m_printer{QPrinter::HighResolution};
     QList<ui::dialogs::Request> m_requests;
-    QString m_inputAnswer;                 // what the input box returns
+    QString m_inputAnswer;  // what the input box returns
     bool m_inputAccepted = true;
     QMessageBox::StandardButton m_questionAnswer = QMessageBox::Yes;
-    QString m_defaultUri;                  // the desktop's own settings before any change
+    QString m_defaultUri;  // the desktop's own settings before any change
     QString m_defaultOptions;
 
     QString pdfPath() const { return m_home.filePath(QStringLiteral("print.pdf")); }
@@ -132,7 +132,8 @@ private:
     QStringList warnings() const {
         QStringList texts;
         for (const ui::dialogs::Request& r : m_requests)
-            if (r.kind == ui::dialogs::Kind::MessageBox && r.icon == QMessageBox::Warning) texts << r.text;
+            if (r.kind == ui::dialogs::Kind::MessageBox && r.icon == QMessageBox::Warning)
+                texts << r.text;
         return texts;
     }
 
@@ -142,9 +143,10 @@ private:
     QImage renderedPage() {
         const QString prefix = m_home.filePath(QStringLiteral("page"));
         QFile::remove(prefix + QStringLiteral(".png"));
-        const ToolResult r = runTool(QStringLiteral("pdftoppm"),
-                                     {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                      QStringLiteral("-singlefile"), pdfPath(), prefix});
+        const ToolResult r =
+            runTool(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                     QStringLiteral("-singlefile"), pdfPath(), prefix});
         if (r.exitCode != 0) return {};
         return QImage(prefix + QStringLiteral(".png"));
     }
@@ -200,7 +202,7 @@ private slots:
     void quarterAndHalfTurns_data() {
         QTest::addColumn<int>("tag");
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("redSide");   // where the photo's top edge ends up
+        QTest::addColumn<QString>("redSide");  // where the photo's top edge ends up
         QTest::newRow("209 clockwise") << 209 << QSize(40, 80) << "right";
         QTest::newRow("210 anticlockwise") << 210 << QSize(40, 80) << "left";
         QTest::newRow("211 half turn") << 211 << QSize(80, 40) << "bottom";
@@ -218,13 +220,13 @@ private slots:
         if (redSide == u"right") QVERIFY(red.x() > middle.x() + size.width() / 4.0);
         if (redSide == u"left") QVERIFY(red.x() >= 0 && red.x() < middle.x() - size.width() / 4.0);
         if (redSide == u"bottom") QVERIFY(red.y() > middle.y() + size.height() / 4.0);
-        QVERIFY(m_requests.isEmpty());   // no question, no message
+        QVERIFY(m_requests.isEmpty());  // no question, no message
     }
 
     void anyAngle_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
-        QTest::addColumn<int>("turn");        // 1 anticlockwise, -1 clockwise, 0 unchanged
+        QTest::addColumn<int>("turn");  // 1 anticlockwise, -1 clockwise, 0 unchanged
         QTest::addColumn<bool>("warned");
         QTest::newRow("45 anticlockwise") << "45" << true << 1 << false;
         QTest::newRow("-45 clockwise") << "-45" << true << -1 << false;
@@ -246,7 +248,9 @@ private slots:
         QCOMPARE(m_requests.first().title, QStringLiteral("请输入要旋转的角度"));
         QCOMPARE(m_requests.first().text, QString());
         QCOMPARE(m_requests.first().initial, QString());
-        QCOMPARE(warnings(), warned ? QStringList{QStringLiteral("您输入的旋转角度无效，请输入数字！")} : QStringList());
+        QCOMPARE(warnings(), warned
+                                 ? QStringList{QStringLiteral("您输入的旋转角度无效，请输入数字！")}
+                                 : QStringList());
         const QImage after = m_preview->image();
         if (turn == 0) {
             QCOMPARE(after, before);
@@ -259,8 +263,10 @@ private slots:
         QVERIFY(near(after.pixel(after.width() - 1, after.height() - 1), kBackground.rgb(), 10));
         const QPointF red = centreOf(after, kTop);
         QVERIFY(red.y() < after.height() / 2.0);
-        if (turn > 0) QVERIFY(red.x() < after.width() / 2.0 - 5);
-        else QVERIFY(red.x() > after.width() / 2.0 + 5);
+        if (turn > 0)
+            QVERIFY(red.x() < after.width() / 2.0 - 5);
+        else
+            QVERIFY(red.x() > after.width() / 2.0 + 5);
     }
 
     // Nothing to turn: the whole photo cannot be decoded, or nothing is shown.
@@ -304,7 +310,7 @@ private slots:
     void printsCentredAtPhysicalSize_data() {
         QTest::addColumn<QSize>("pixels");
         QTest::addColumn<int>("dotsPerMetre");
-        QTest::addColumn<QSize>("onPage");   // at 96 dpi
+        QTest::addColumn<QSize>("onPage");  // at 96 dpi
         QTest::newRow("96 dpi") << QSize(192, 96) << 3780 << QSize(192, 96);
         QTest::newRow("300 dpi") << QSize(600, 300) << 11811 << QSize(192, 96);
         QTest::newRow("48 dpi") << QSize(100, 150) << 1890 << QSize(200, 300);
@@ -318,12 +324,19 @@ private slots:
         photo.setDotsPerMeterY(dotsPerMetre);
         QCOMPARE(viewer::printPhoto(m_printer, photo), QString());
         const QImage page = renderedPage();
-        QCOMPARE(page.size(), QSize(794, 1123));   // A4 at 96 dpi
+        QCOMPARE(page.size(), QSize(794, 1123));  // A4 at 96 dpi
         const QRect box = inkBox(page);
-        const QRect expected(QPoint((794 - onPage.width()) / 2, (1123 - onPage.height()) / 2), onPage);
-        QVERIFY2(std::abs(box.left() - expected.left()) <= 2 && std::abs(box.top() - expected.top()) <= 2 &&
-                     std::abs(box.width() - expected.width()) <= 2 && std::abs(box.height() - expected.height()) <= 2,
-                 qPrintable(QStringLiteral("ink at %1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        const QRect expected(QPoint((794 - onPage.width()) / 2, (1123 - onPage.height()) / 2),
+                             onPage);
+        QVERIFY2(std::abs(box.left() - expected.left()) <= 2 &&
+                     std::abs(box.top() - expected.top()) <= 2 &&
+                     std::abs(box.width() - expected.width()) <= 2 &&
+                     std::abs(box.height() - expected.height()) <= 2,
+                 qPrintable(QStringLiteral("ink at %1,%2 %3x%4")
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())));
         QVERIFY(near(page.pixel(box.center().x(), box.top() + 2), kTop));
         QVERIFY(near(page.pixel(box.center().x(), box.bottom() - 2), kBody));
     }
@@ -331,13 +344,17 @@ private slots:
     // A file's own resolution reaches the print; a file that names none prints at 96 dpi.
     void fileResolutionReachesThePrint_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("writer");   // empty: the program's own encoder
-        QTest::addColumn<int>("dotsPerMetre");     // written into the file; 0 none
+        QTest::addColumn<QByteArray>("writer");  // empty: the program's own encoder
+        QTest::addColumn<int>("dotsPerMetre");   // written into the file; 0 none
         QTest::addColumn<QSize>("onPage");
-        QTest::newRow("JPEG without resolution") << "plain.jpg" << QByteArray() << 0 << QSize(192, 96);
-        QTest::newRow("JPEG at 192 dpi") << "dense.jpg" << QByteArray("jpeg") << 7559 << QSize(96, 48);
-        QTest::newRow("PNG at 192 dpi") << "dense.png" << QByteArray("png") << 7559 << QSize(96, 48);
-        QTest::newRow("TIFF at 48 dpi") << "sparse.tif" << QByteArray("tiff") << 1890 << QSize(384, 192);
+        QTest::newRow("JPEG without resolution")
+            << "plain.jpg" << QByteArray() << 0 << QSize(192, 96);
+        QTest::newRow("JPEG at 192 dpi")
+            << "dense.jpg" << QByteArray("jpeg") << 7559 << QSize(96, 48);
+        QTest::newRow("PNG at 192 dpi")
+            << "dense.png" << QByteArray("png") << 7559 << QSize(96, 48);
+        QTest::newRow("TIFF at 48 dpi")
+            << "sparse.tif" << QByteArray("tiff") << 1890 << QSize(384, 192);
     }
     void fileResolutionReachesThePrint() {
         QFETCH(QString, name);
@@ -350,13 +367,16 @@ private slots:
             photo.setDotsPerMeterX(dotsPerMetre);
             photo.setDotsPerMeterY(dotsPerMetre);
         }
-        if (writer.isEmpty()) QVERIFY(image::saveImage(photo, path).ok());
-        else QVERIFY(photo.save(path, writer.constData()));
+        if (writer.isEmpty())
+            QVERIFY(image::saveImage(photo, path).ok());
+        else
+            QVERIFY(photo.save(path, writer.constData()));
         const image::LoadResult loaded = image::loadImage(path);
         QVERIFY(loaded.ok());
         QCOMPARE(viewer::printPhoto(m_printer, loaded.document.image), QString());
         const QRect box = inkBox(renderedPage());
-        QVERIFY2(std::abs(box.width() - onPage.width()) <= 2 && std::abs(box.height() - onPage.height()) <= 2,
+        QVERIFY2(std::abs(box.width() - onPage.width()) <= 2 &&
+                     std::abs(box.height() - onPage.height()) <= 2,
                  qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
     }
 
@@ -396,9 +416,12 @@ private slots:
         QTest::addColumn<int>("tag");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("options");
-        QTest::newRow("centre") << 204 << "0" << "centered";
-        QTest::newRow("tile") << 205 << "1" << "wallpaper";
-        QTest::newRow("stretch") << 206 << "2" << "stretched";
+        QTest::newRow("centre") << 204 << "0"
+                                << "centered";
+        QTest::newRow("tile") << 205 << "1"
+                              << "wallpaper";
+        QTest::newRow("stretch") << 206 << "2"
+                                 << "stretched";
     }
     void wallpaperOnGnome() {
         QFETCH(int, tag);
@@ -413,7 +436,8 @@ private slots:
 
         QVERIFY(run(tag));
         QVERIFY2(ui::noticeHistory().isEmpty(),
-                 qPrintable(ui::noticeHistory().isEmpty() ? QString() : ui::noticeHistory().first().text));
+                 qPrintable(ui::noticeHistory().isEmpty() ? QString()
+                                                          : ui::noticeHistory().first().text));
         const QString bitmap = ui::GetSystemDir() + QStringLiteral("/Fotarix.bmp");
         QCOMPARE(viewer::wallpaperBitmapPath(), bitmap);
         QCOMPARE(image::detectFormat(bitmap), image::FileFormat::Bmp);
@@ -470,23 +494,30 @@ private slots:
         qputenv("XDG_CURRENT_DESKTOP", "Sway");
         QVERIFY(run(206));
         qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-        QCOMPARE(viewer::readDesktopValue(QStringLiteral("Wallpaper")), viewer::wallpaperBitmapPath());
+        QCOMPARE(viewer::readDesktopValue(QStringLiteral("Wallpaper")),
+                 viewer::wallpaperBitmapPath());
         QCOMPARE(viewer::readDesktopValue(QStringLiteral("TileWallpaper")), QStringLiteral("2"));
         QCOMPARE(ui::noticeHistory().size(), 1);
-        QCOMPARE(ui::noticeHistory().first().text, QStringLiteral("桌面墙纸未能更改：不支持当前的桌面环境“Sway”。"));
+        QCOMPARE(ui::noticeHistory().first().text,
+                 QStringLiteral("桌面墙纸未能更改：不支持当前的桌面环境“Sway”。"));
         QCOMPARE(gsettingsGet(QStringLiteral("picture-uri")), uriBefore);
     }
 
     // XDG_CURRENT_DESKTOP is a list; its first name with an adapter chooses it.
     void desktopNamesChooseTheAdapter_data() {
         QTest::addColumn<QByteArray>("names");
-        QTest::addColumn<QString>("adapter");   // empty: none applies
+        QTest::addColumn<QString>("adapter");  // empty: none applies
         QTest::addColumn<QString>("errorPart");
-        QTest::newRow("Ubuntu") << QByteArray("ubuntu:GNOME") << "GNOME" << "";
-        QTest::newRow("Budgie") << QByteArray("Budgie:GNOME") << "BUDGIE" << "";
-        QTest::newRow("lower case") << QByteArray("gnome") << "GNOME" << "";
-        QTest::newRow("unknown") << QByteArray("Sway") << "" << "“Sway”";
-        QTest::newRow("unset") << QByteArray() << "" << "XDG_CURRENT_DESKTOP";
+        QTest::newRow("Ubuntu") << QByteArray("ubuntu:GNOME") << "GNOME"
+                                << "";
+        QTest::newRow("Budgie") << QByteArray("Budgie:GNOME") << "BUDGIE"
+                                << "";
+        QTest::newRow("lower case") << QByteArray("gnome") << "GNOME"
+                                    << "";
+        QTest::newRow("unknown") << QByteArray("Sway") << ""
+                                 << "“Sway”";
+        QTest::newRow("unset") << QByteArray() << ""
+                               << "XDG_CURRENT_DESKTOP";
     }
     void desktopNamesChooseTheAdapter() {
         QFETCH(QByteArray, names);
@@ -494,8 +525,10 @@ private slots:
         QFETCH(QString, errorPart);
         if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
             QSKIP("gsettings is not installed (scripts/deps.sh installs libglib2.0-bin)");
-        if (names.isEmpty()) qunsetenv("XDG_CURRENT_DESKTOP");
-        else qputenv("XDG_CURRENT_DESKTOP", names);
+        if (names.isEmpty())
+            qunsetenv("XDG_CURRENT_DESKTOP");
+        else
+            qputenv("XDG_CURRENT_DESKTOP", names);
         const QString picture = m_home.filePath(QStringLiteral("chosen.bmp"));
         const desktop::WallpaperOutcome outcome =
             desktop::applyWallpaper(picture, desktop::WallpaperStyle::Tiled);
@@ -504,11 +537,13 @@ private slots:
         QCOMPARE(outcome.applied, !adapter.isEmpty());
         if (adapter.isEmpty()) {
             QVERIFY2(outcome.error.contains(errorPart), qPrintable(outcome.error));
-            QVERIFY(gsettingsGet(QStringLiteral("picture-uri")) != quoted(QUrl::fromLocalFile(picture).toString()));
+            QVERIFY(gsettingsGet(QStringLiteral("picture-uri")) !=
+                    quoted(QUrl::fromLocalFile(picture).toString()));
             return;
         }
         QCOMPARE(outcome.error, QString());
-        QCOMPARE(gsettingsGet(QStringLiteral("picture-uri")), quoted(QUrl::fromLocalFile(picture).toString()));
+        QCOMPARE(gsettingsGet(QStringLiteral("picture-uri")),
+                 quoted(QUrl::fromLocalFile(picture).toString()));
         QCOMPARE(gsettingsGet(QStringLiteral("picture-options")), QStringLiteral("'wallpaper'"));
         QVERIFY(desktop::applyWallpaper(QString(), desktop::WallpaperStyle::Stretched).applied);
         QCOMPARE(gsettingsGet(QStringLiteral("picture-uri")), m_defaultUri);
@@ -522,7 +557,7 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }());
         QFile::remove(viewer::wallpaperBitmapPath());
-        QVERIFY(QDir().mkpath(viewer::wallpaperBitmapPath()));   // a folder in its place
+        QVERIFY(QDir().mkpath(viewer::wallpaperBitmapPath()));  // a folder in its place
         const QString optionsBefore = gsettingsGet(QStringLiteral("picture-options"));
         QVERIFY(run(205));
         QDir(viewer::wallpaperBitmapPath()).removeRecursively();
@@ -544,7 +579,8 @@ private slots:
         store::PhotoLibrary photos;
         photos.AdoConn().setConnectionString(QLatin1String(db::kReadWriteConnection) + library);
         photos.AdoConn().open();
-        photos.ExecuteSql(QStringLiteral("insert into Album(id,name,parent_id,remark) values(1,'旅行',0,'')"));
+        photos.ExecuteSql(
+            QStringLiteral("insert into Album(id,name,parent_id,remark) values(1,'旅行',0,'')"));
         for (const auto& [name, size] : {std::pair{QStringLiteral("a"), QSize(1200, 600)},
                                          std::pair{QStringLiteral("b"), QSize(300, 300)}}) {
             const QString file = m_home.filePath(name + QStringLiteral(".jpg"));
@@ -571,7 +607,8 @@ private slots:
         auto* infoHost = new QWidget;
         for (QWidget* host : {listHost, previewHost, infoHost}) new QVBoxLayout(host);
         auto* status = new QStatusBar;
-        for (QWidget* w : {static_cast<QWidget*>(tree), listHost, previewHost, infoHost, static_cast<QWidget*>(status)})
+        for (QWidget* w : {static_cast<QWidget*>(tree), listHost, previewHost, infoHost,
+                           static_cast<QWidget*>(status)})
             layout->addWidget(w);
         auto* maker = new TTreeMaker(&window);
         maker->setTreeView(tree);
@@ -580,7 +617,8 @@ private slots:
         maker->setSonIDField(QStringLiteral("id"));
         maker->setParentIDField(QStringLiteral("parent_id"));
         maker->BuildTree(QStringLiteral("0"));
-        photos::PhotoBrowser browser({&photos, maker, tree, listHost, previewHost, infoHost, status}, &window);
+        photos::PhotoBrowser browser(
+            {&photos, maker, tree, listHost, previewHost, infoHost, status}, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTreeWidgetItem* album = tree->topLevelItem(0);
@@ -634,29 +672,52 @@ private slots:
         QCOMPARE(dialog.ComboBox1->currentIndex(), 0);
         QStringList names;
         for (int i = 0; i < dialog.ComboBox1->count(); ++i) names << dialog.ComboBox1->itemText(i);
-        QCOMPARE(names, QStringList({"None", "Triangle", "Hermite", "Bell", "BSpline", "Lanczos3", "Mitchell",
-                                     "Nearest", "Linear", "FastLinear", "Bilinear", "Bicubic"}));
+        QCOMPARE(names, QStringList({"None", "Triangle", "Hermite", "Bell", "BSpline", "Lanczos3",
+                                     "Mitchell", "Nearest", "Linear", "FastLinear", "Bilinear",
+                                     "Bicubic"}));
     }
 
     // Typing into one edit with the ratio kept rewrites the other.
     void resizeKeepsTheAspect_data() {
         QTest::addColumn<int>("origWidth");
         QTest::addColumn<int>("origHeight");
-        QTest::addColumn<bool>("intoWidth");   // typed into Edit1, else Edit2
+        QTest::addColumn<bool>("intoWidth");  // typed into Edit1, else Edit2
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("width");
         QTest::addColumn<QString>("height");
-        QTest::newRow("800 wide") << 1600 << 1200 << true << "800" << "800" << "600";
-        QTest::newRow("1000 high") << 1600 << 1200 << false << "1000" << "1333" << "1000";
-        QTest::newRow("half rounds down to even") << 4 << 2 << true << "5" << "5" << "2";
-        QTest::newRow("half rounds up to even") << 4 << 2 << true << "3" << "3" << "2";
-        QTest::newRow("half of one is 0") << 4 << 2 << true << "1" << "1" << "0";
-        QTest::newRow("above half rounds up") << 3 << 2 << true << "2" << "2" << "1";
-        QTest::newRow("letters are dropped") << 1600 << 1200 << true << "8a0b0" << "800" << "600";
-        QTest::newRow("decimal point counts as 0") << 1600 << 1200 << true << "800.5" << "800.5" << "0";
-        QTest::newRow("product beyond 32 bits") << 1 << 100000 << true << "2000000" << "2000000" << "200000000000";
-        QTest::newRow("width 0 leaves the height") << 0 << 100 << true << "50" << "50" << "100";
-        QTest::newRow("height 0 gives width 0") << 0 << 100 << false << "30" << "0" << "30";
+        QTest::newRow("800 wide") << 1600 << 1200 << true << "800"
+                                  << "800"
+                                  << "600";
+        QTest::newRow("1000 high") << 1600 << 1200 << false << "1000"
+                                   << "1333"
+                                   << "1000";
+        QTest::newRow("half rounds down to even") << 4 << 2 << true << "5"
+                                                  << "5"
+                                                  << "2";
+        QTest::newRow("half rounds up to even") << 4 << 2 << true << "3"
+                                                << "3"
+                                                << "2";
+        QTest::newRow("half of one is 0") << 4 << 2 << true << "1"
+                                          << "1"
+                                          << "0";
+        QTest::newRow("above half rounds up") << 3 << 2 << true << "2"
+                                              << "2"
+                                              << "1";
+        QTest::newRow("letters are dropped") << 1600 << 1200 << true << "8a0b0"
+                                             << "800"
+                                             << "600";
+        QTest::newRow("decimal point counts as 0") << 1600 << 1200 << true << "800.5"
+                                                   << "800.5"
+                                                   << "0";
+        QTest::newRow("product beyond 32 bits") << 1 << 100000 << true << "2000000"
+                                                << "2000000"
+                                                << "200000000000";
+        QTest::newRow("width 0 leaves the height") << 0 << 100 << true << "50"
+                                                   << "50"
+                                                   << "100";
+        QTest::newRow("height 0 gives width 0") << 0 << 100 << false << "30"
+                                                << "0"
+                                                << "30";
     }
     void resizeKeepsTheAspect() {
         QFETCH(int, origWidth);

@@ -57,14 +57,17 @@ QString gvariantText(const QString& text) {
 struct GSettingsDesktop {
     const char* schema;
     const char* pictureKey;
-    bool pictureIsUri;   // a file URI, else a plain path
+    bool pictureIsUri;  // a file URI, else a plain path
 };
 
 QString gsettingsOptions(WallpaperStyle style) {
     switch (style) {
-        case WallpaperStyle::Tiled: return QStringLiteral("wallpaper");
-        case WallpaperStyle::Stretched: return QStringLiteral("stretched");
-        default: return QStringLiteral("centered");
+        case WallpaperStyle::Tiled:
+            return QStringLiteral("wallpaper");
+        case WallpaperStyle::Stretched:
+            return QStringLiteral("stretched");
+        default:
+            return QStringLiteral("centered");
     }
 }
 
@@ -100,26 +103,35 @@ QString applyGSettings(const GSettingsDesktop& target, const QString& path, Wall
 
 QString applyXfce(const QString& path, WallpaperStyle style) {
     const QString channel = QStringLiteral("xfce4-desktop");
-    const ToolRun list = run(QStringLiteral("xfconf-query"), {QStringLiteral("-c"), channel, QStringLiteral("-l")});
+    const ToolRun list =
+        run(QStringLiteral("xfconf-query"), {QStringLiteral("-c"), channel, QStringLiteral("-l")});
     if (!list.ok) return list.error;
     QStringList images;
     for (const QString& property : list.output.split(u'\n', Qt::SkipEmptyParts))
-        if (property.startsWith(QStringLiteral("/backdrop/")) && property.endsWith(QStringLiteral("/last-image")))
+        if (property.startsWith(QStringLiteral("/backdrop/")) &&
+            property.endsWith(QStringLiteral("/last-image")))
             images << property.trimmed();
     if (images.isEmpty()) return QStringLiteral("Xfce 桌面设置中没有墙纸项");
     // image-style: 1 centred, 2 tiled, 3 stretched.
-    const int xfceStyle = style == WallpaperStyle::Tiled ? 2 : style == WallpaperStyle::Stretched ? 3 : 1;
+    const int xfceStyle = style == WallpaperStyle::Tiled       ? 2
+                          : style == WallpaperStyle::Stretched ? 3
+                                                               : 1;
     for (const QString& image : std::as_const(images)) {
-        const QString styleProperty = image.chopped(int(qstrlen("last-image"))) + QStringLiteral("image-style");
+        const QString styleProperty =
+            image.chopped(int(qstrlen("last-image"))) + QStringLiteral("image-style");
         QList<QStringList> commands;
         if (path.isEmpty()) {
-            commands.append({QStringLiteral("-c"), channel, QStringLiteral("-p"), image, QStringLiteral("-r")});
-            commands.append({QStringLiteral("-c"), channel, QStringLiteral("-p"), styleProperty, QStringLiteral("-r")});
+            commands.append(
+                {QStringLiteral("-c"), channel, QStringLiteral("-p"), image, QStringLiteral("-r")});
+            commands.append({QStringLiteral("-c"), channel, QStringLiteral("-p"), styleProperty,
+                             QStringLiteral("-r")});
         } else {
-            commands.append({QStringLiteral("-c"), channel, QStringLiteral("-p"), styleProperty, QStringLiteral("-n"),
-                             QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), QString::number(xfceStyle)});
-            commands.append({QStringLiteral("-c"), channel, QStringLiteral("-p"), image, QStringLiteral("-n"),
-                             QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"), path});
+            commands.append({QStringLiteral("-c"), channel, QStringLiteral("-p"), styleProperty,
+                             QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("int"),
+                             QStringLiteral("-s"), QString::number(xfceStyle)});
+            commands.append({QStringLiteral("-c"), channel, QStringLiteral("-p"), image,
+                             QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("string"),
+                             QStringLiteral("-s"), path});
         }
         for (const QStringList& arguments : std::as_const(commands)) {
             const ToolRun step = run(QStringLiteral("xfconf-query"), arguments);
@@ -177,8 +189,9 @@ WallpaperOutcome applyWallpaper(const QString& path, WallpaperStyle style) {
         outcome.error = error;
         return outcome;
     }
-    outcome.error = current.isEmpty() ? QStringLiteral("无法识别当前的桌面环境（没有设置 XDG_CURRENT_DESKTOP）")
-                                      : QStringLiteral("不支持当前的桌面环境“%1”").arg(current);
+    outcome.error = current.isEmpty()
+                        ? QStringLiteral("无法识别当前的桌面环境（没有设置 XDG_CURRENT_DESKTOP）")
+                        : QStringLiteral("不支持当前的桌面环境“%1”").arg(current);
     return outcome;
 }
 

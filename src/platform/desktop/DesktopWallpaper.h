@@ -11,7 +11,7 @@
 // An empty path returns the desktop to its own default wallpaper (gsettings reset, xfconf
 // reset, Plasma's default wallpaper package).
 //
-//   const desktop::WallpaperOutcome r = desktop::applyWallpaper(bmp, desktop::WallpaperStyle::Tiled);
+//   const auto r = desktop::applyWallpaper(bmp, desktop::WallpaperStyle::Tiled);
 //   if (!r.applied) ShowNotice(r.error, ...);
 
 #include <QString>
@@ -22,8 +22,8 @@ enum class WallpaperStyle { Centred, Tiled, Stretched };
 
 struct WallpaperOutcome {
     bool applied = false;
-    QString desktop;   // the adapter used ("GNOME", "XFCE" ...); empty when none applies
-    QString error;     // why not applied, a phrase for the user (no final full stop)
+    QString desktop;  // the adapter used ("GNOME", "XFCE" ...); empty when none applies
+    QString error;    // why not applied, a phrase for the user (no final full stop)
 };
 
 WallpaperOutcome applyWallpaper(const QString& path, WallpaperStyle style);
