@@ -159,24 +159,29 @@ QImage edgesIsef(const QImage& source, const EdgeParams& params) {
     // Gradient at every candidate edge pixel (0 elsewhere); the one-pixel border has none.
     const int half = std::max(1, params.window / 2);
     std::vector<float> gradient(original.size(), 0.0f);
-    std::vector<float> found;
+    float strongest = 0;
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x)
             if (isCandidate(bli, smooth, w, x, y)) {
                 const float g = adaptiveGradient(bli, smooth, w, h, x, y, half);
                 gradient[size_t(y) * w + x] = g;
-                if (g > 0)
-                    found.push_back(g);
+                strongest = std::max(strongest, g);
             }
 
-    // The high threshold leaves `ratio` of the candidates below it; hysteresis follows
-    // edges down to half of it.
+    // The high threshold leaves `ratio` of all pixels below it, read from a histogram of 256
+    // levels so that edges of one strength fall on the same side; hysteresis follows edges
+    // from there down to half of it.
     std::vector<uchar> edges(original.size(), 0);
-    if (!found.empty()) {
+    if (strongest > 0) {
+        std::vector<size_t> histogram(256, 0);
+        for (const float g : gradient)
+            ++histogram[std::min(255, int(g / strongest * 256))];
         const double ratio = std::clamp(params.ratio, 0.0, 1.0);
-        const size_t k = std::min(found.size() - 1, size_t(ratio * double(found.size())));
-        std::nth_element(found.begin(), found.begin() + k, found.end());
-        const float high = found[k];
+        const double wanted = (1.0 - ratio) * double(gradient.size());
+        int level = 255;
+        for (size_t count = histogram[255]; level > 1 && double(count) < wanted;)
+            count += histogram[--level];
+        const float high = float(level) * strongest / 256;
         const float low = params.hysteresis ? high / 2 : high;
         std::vector<size_t> stack;
         for (size_t i = 0; i < gradient.size(); ++i)

@@ -324,31 +324,58 @@ void TestImageOps::edgesLeaveOtherKindsUnchanged() {
 }
 
 void TestImageOps::edgesFoundAtStep() {
-    // A dark left half and a bright right half meeting at x = 30, and the same turned so the
-    // step runs across at y = 30: the edge lies along the step, nowhere else.
-    for (const bool vertical : {true, false}) {
-        QImage img(60, 60, QImage::Format_RGB888);
-        for (int y = 0; y < 60; ++y)
-            for (int x = 0; x < 60; ++x)
-                img.setPixel(x, y, (vertical ? x : y) < 30 ? qRgb(40, 50, 60) : qRgb(210, 200, 190));
-        const QImage e = edgesIsef(img);
-        QCOMPARE(e.format(), QImage::Format_RGB888);
-        QCOMPARE(e.size(), img.size());
-        int onStep = 0;
-        for (int y = 0; y < 60; ++y)
-            for (int x = 0; x < 60; ++x) {
-                const int across = vertical ? x : y;
-                const bool black = e.pixel(x, y) == qRgb(0, 0, 0);
-                if (!black) {
-                    QCOMPARE(e.pixel(x, y), qRgb(255, 255, 255));
-                    continue;
-                }
-                QVERIFY2(across == 29 || across == 30,
-                         qPrintable(QStringLiteral("edge at %1,%2").arg(x).arg(y)));
-                ++onStep;
+    // Bright rectangles on a dark field: steps of both directions, across and along, in
+    // outlines that do not touch and have the same strength. Every side of every rectangle
+    // is found, on the step itself, and nothing else is.
+    const QRect boxes[] = {{40, 30, 60, 40}, {150, 30, 90, 50}, {80, 140, 120, 60}};
+    QImage img(320, 240, QImage::Format_RGB888);
+    img.fill(qRgb(40, 50, 60));
+    for (const QRect& box : boxes)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                img.setPixel(x, y, qRgb(210, 200, 190));
+    const QImage e = edgesIsef(img);
+    QCOMPARE(e.format(), QImage::Format_RGB888);
+    QCOMPARE(e.size(), img.size());
+    const auto black = [&](int x, int y) { return e.pixel(x, y) == qRgb(0, 0, 0); };
+    // Within one pixel of an outline, on either side of the step.
+    const auto onOutline = [&](int x, int y) {
+        for (const QRect& box : boxes)
+            if (box.adjusted(-1, -1, 1, 1).contains(x, y) && !box.adjusted(1, 1, -1, -1).contains(x, y))
+                return true;
+        return false;
+    };
+    for (int y = 0; y < e.height(); ++y)
+        for (int x = 0; x < e.width(); ++x) {
+            if (!black(x, y)) {
+                QCOMPARE(e.pixel(x, y), qRgb(255, 255, 255));
+                continue;
             }
-        // All along the step except perhaps the one-pixel border.
-        QVERIFY2(onStep >= 55, qPrintable(QString::number(onStep)));
+            QVERIFY2(onOutline(x, y), qPrintable(QStringLiteral("edge at %1,%2").arg(x).arg(y)));
+        }
+    const auto sideFound = [&](QPoint from, QPoint step, QPoint across, int length) {
+        int found = 0;
+        for (int i = 0; i < length; ++i) {
+            const QPoint p = from + step * i;
+            found += black(p.x(), p.y()) || black(p.x() + across.x(), p.y() + across.y());
+        }
+        return found >= length * 9 / 10;
+    };
+    for (const QRect& box : boxes) {
+        const struct {
+            const char* name;
+            QPoint from, step, across;
+            int length;
+        } sides[] = {
+            {"left", {box.left() - 1, box.top()}, {0, 1}, {1, 0}, box.height()},
+            {"right", {box.right(), box.top()}, {0, 1}, {1, 0}, box.height()},
+            {"top", {box.left(), box.top() - 1}, {1, 0}, {0, 1}, box.width()},
+            {"bottom", {box.left(), box.bottom()}, {1, 0}, {0, 1}, box.width()},
+        };
+        for (const auto& side : sides)
+            QVERIFY2(sideFound(side.from, side.step, side.across, side.length),
+                     qPrintable(QStringLiteral("%1 side of the box at %2,%3")
+                                    .arg(side.name).arg(box.x()).arg(box.y())));
     }
 }
 
