@@ -1,5 +1,8 @@
 #include "platform/image/Effects.h"
 
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -13,7 +16,8 @@ namespace {
 
 bool isColour24(const QImage& image) { return pixelFormatOf(image).kind == PixelKind::Rgb24; }
 
-int luma(QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c) + 500) / 1000; }
+// 0.299 R + 0.587 G + 0.114 B, rounded, in 16-bit fixed point.
+int luma(QRgb c) { return (19595 * qRed(c) + 38470 * qGreen(c) + 7471 * qBlue(c) + 32768) >> 16; }
 
 // Grey levels of a colour image as floats, row-major.
 std::vector<float> greyLevels(const QImage& argb) {
@@ -27,29 +31,53 @@ std::vector<float> greyLevels(const QImage& argb) {
     return out;
 }
 
-// One ISEF pass along a line of n values spaced `step` apart: the two-sided exponential
-// (1 - b) / (1 + b) * b^|k| as a causal and an anticausal first-order recursion.
-void isefLine(float* v, int n, size_t step, float b, std::vector<float>& causal) {
-    causal.resize(n);
-    float acc = v[0];
-    for (int i = 0; i < n; ++i) {
-        acc = (1 - b) * v[i * step] + b * acc;
-        causal[i] = acc;
-    }
-    acc = v[(n - 1) * step];
-    for (int i = n - 1; i >= 0; --i) {
-        const float x = v[i * step];
-        acc = (1 - b) * x + b * acc;
-        v[i * step] = (causal[i] + acc - (1 - b) * x) / (1 + b);
-    }
+// Runs f(first, last) over [0, count) in chunks on the thread pool.
+template <typename F>
+void inChunks(int count, F&& f) {
+    const int chunk = std::max(16, count / (8 * std::max(1, QThread::idealThreadCount())));
+    std::vector<int> starts;
+    for (int i = 0; i < count; i += chunk)
+        starts.push_back(i);
+    QtConcurrent::blockingMap(starts, [&](int first) { f(first, std::min(count, first + chunk)); });
+}
+
+// One ISEF pass along `lanes` (at most kLanes) neighbouring lines of n values each, whose
+// values lie `step` apart: the two-sided exponential (1 - b) / (1 + b) * b^|k| as a causal
+// and an anticausal first-order recursion. Several lanes keep a column pass in the cache.
+constexpr int kLanes = 16;
+void isefLines(float* v, int lanes, int n, size_t step, float b, std::vector<float>& causal) {
+    causal.resize(size_t(n) * kLanes);
+    float acc[kLanes];
+    for (int l = 0; l < lanes; ++l)
+        acc[l] = v[l];
+    for (int i = 0; i < n; ++i)
+        for (int l = 0; l < lanes; ++l) {
+            acc[l] = (1 - b) * v[i * step + l] + b * acc[l];
+            causal[size_t(i) * kLanes + l] = acc[l];
+        }
+    for (int l = 0; l < lanes; ++l)
+        acc[l] = v[(n - 1) * step + l];
+    for (int i = n - 1; i >= 0; --i)
+        for (int l = 0; l < lanes; ++l) {
+            const float x = v[i * step + l];
+            acc[l] = (1 - b) * x + b * acc[l];
+            v[i * step + l] = (causal[size_t(i) * kLanes + l] + acc[l] - (1 - b) * x) / (1 + b);
+        }
 }
 
 std::vector<float> isefSmoothed(std::vector<float> v, int w, int h, float b) {
-    std::vector<float> scratch;
-    for (int y = 0; y < h; ++y)
-        isefLine(v.data() + size_t(y) * w, w, 1, b, scratch);
-    for (int x = 0; x < w; ++x)
-        isefLine(v.data() + x, h, size_t(w), b, scratch);
+    inChunks(h, [&](int y0, int y1) {
+        std::vector<float> scratch;
+        for (int y = y0; y < y1; ++y)
+            isefLines(v.data() + size_t(y) * w, 1, w, 1, b, scratch);
+    });
+    inChunks((w + kLanes - 1) / kLanes, [&](int b0, int b1) {
+        std::vector<float> scratch;
+        for (int block = b0; block < b1; ++block) {
+            const int x = block * kLanes;
+            isefLines(v.data() + x, std::min(kLanes, w - x), h, size_t(w), b, scratch);
+        }
+    });
     return v;
 }
 
@@ -148,30 +176,32 @@ QImage edgesIsef(const QImage& source, const EdgeParams& params) {
     const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
     const int w = argb.width(), h = argb.height();
     const float b = float(std::clamp(params.smoothing, 0.0, 0.999));
-    const std::vector<float> original = greyLevels(argb);
+    std::vector<float> original = greyLevels(argb);
     const std::vector<float> smooth = isefSmoothed(original, w, h, b);
 
     // Band-limited Laplacian sign: the smoothed image minus the original.
     std::vector<uchar> bli(original.size());
     for (size_t i = 0; i < bli.size(); ++i)
         bli[i] = smooth[i] - original[i] > 0;
+    original = {};
 
     // Gradient at every candidate edge pixel (0 elsewhere); the one-pixel border has none.
     const int half = std::max(1, params.window / 2);
-    std::vector<float> gradient(original.size(), 0.0f);
+    std::vector<float> gradient(bli.size(), 0.0f);
     float strongest = 0;
-    for (int y = 1; y < h - 1; ++y)
-        for (int x = 1; x < w - 1; ++x)
-            if (isCandidate(bli, smooth, w, x, y)) {
-                const float g = adaptiveGradient(bli, smooth, w, h, x, y, half);
-                gradient[size_t(y) * w + x] = g;
-                strongest = std::max(strongest, g);
-            }
+    inChunks(h, [&](int y0, int y1) {
+        for (int y = std::max(1, y0); y < std::min(h - 1, y1); ++y)
+            for (int x = 1; x < w - 1; ++x)
+                if (isCandidate(bli, smooth, w, x, y))
+                    gradient[size_t(y) * w + x] = adaptiveGradient(bli, smooth, w, h, x, y, half);
+    });
+    for (const float g : gradient)
+        strongest = std::max(strongest, g);
 
     // The high threshold leaves `ratio` of all pixels below it, read from a histogram of 256
     // levels so that edges of one strength fall on the same side; hysteresis follows edges
     // from there down to half of it.
-    std::vector<uchar> edges(original.size(), 0);
+    std::vector<uchar> edges(bli.size(), 0);
     if (strongest > 0) {
         std::vector<size_t> histogram(256, 0);
         for (const float g : gradient)
