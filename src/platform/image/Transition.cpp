@@ -32,7 +32,6 @@ public:
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kBlinds = 12;          // strips of the blinds and the comb
 constexpr int kChecker = 8;          // checkerboard squares along the shorter side
 constexpr int kDissolveBlocks = 12;  // blocks of the block dissolve along the shorter side
