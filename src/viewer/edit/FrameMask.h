@@ -2,13 +2,16 @@
 
 // Frames as masks laid over a photo, as plain functions.
 //
-//   QStringList names = edit::frameFileNames(folder);          // the .JPG / .BMP files
-//   QImage mask = edit::preparedFrame(frame, photo.size(), {}); // stretched, maybe inverted
-//   QImage out  = edit::framed(photo, mask);
+//   QStringList names = edit::frameFileNames(folder);              // the .JPG / .BMP files
+//   QImage out  = edit::framed(photo, frame, {});                   // the frame laid over
+//   QImage mask = edit::preparedFrame(frame, photo.size(), {});     // the mask alone
 //
-// A frame picture covers the photo by the brightness of its red channel: 255 covers fully
-// with the frame's own colour, 0 leaves the photo visible. A frame drawn black on white (its
-// top left pixel pure black) is inverted first, so that it gives a white border.
+// A frame picture is stretched over the whole photo with the FastLinear filter (a tent of
+// radius 1 at every scale, that is bilinear interpolation) and covers it by the brightness of
+// its red channel: 255 covers fully with the frame's own colour, 0 leaves the photo visible.
+// A frame whose stretched top left pixel is pure black is inverted first, so that a frame
+// drawn black on white gives a white border. The analysis turns the frame first and always
+// inverts it.
 
 #include <QImage>
 #include <QStringList>
@@ -27,12 +30,13 @@ struct FrameOptions {
     int degrees = 90;        // the turn, positive anticlockwise
 };
 
-// The frame turned (analysis with rotate), stretched to size with the FastLinear filter and
-// inverted as the rules say; 32-bit.
+// The frame turned, stretched to size and inverted as the rules say: the mask framed() lays
+// over a photo of that size. 32-bit.
 QImage preparedFrame(const QImage& frame, QSize size, const FrameOptions& options);
 
-// The photo with the prepared frame blended over it by the frame's red channel, flattened
-// onto white (no alpha left). mask must have the photo's size.
-QImage framed(const QImage& photo, const QImage& mask);
+// The photo with the frame laid over it, flattened onto white (no alpha left). The frame is
+// stretched and blended in one pass over the photo's rows, on all cores. Null when either
+// image is null.
+QImage framed(const QImage& photo, const QImage& frame, const FrameOptions& options);
 
 }  // namespace viewer::edit

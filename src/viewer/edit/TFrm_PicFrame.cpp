@@ -135,11 +135,10 @@ void TFrm_PicFrame::applyFrame(bool analysis) {
     progress(30);
     bool whole = false;
     const int degrees = Degrees->text().trimmed().toInt(&whole);
-    const QImage mask = edit::preparedFrame(
-        frame.document.image, m_photo.size(),
+    progress(60);
+    m_result = edit::framed(
+        m_photo, frame.document.image,
         {.analysis = analysis, .rotate = CBRot->isChecked(), .degrees = whole ? degrees : 90});
-    progress(70);
-    m_result = edit::framed(m_photo, mask);
     progress(80);
     edit::showFitted(ImageEnView1, m_result);
     progress(100);

@@ -1,0 +1,96 @@
+// The frame pipeline (frame file decoded, stretched over the photo, inverted when its corner
+// is black, blended by its red channel and flattened) on a 24 MP photo, against a full-size
+// decode of the same photo's JPEG file; and the colour and rotate dialogs' live preview step
+// on the reduced copy they work on. Runs interleaved, prints medians and ratios.
+//
+//   build/bench/editing/bench_frame [rounds]
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "platform/image/Codecs.h"
+#include "platform/image/ImageIo.h"
+#include "platform/image/ImageProcessing.h"
+#include "viewer/edit/ColorAdjust.h"
+#include "viewer/edit/EditedPhoto.h"
+#include "viewer/edit/FrameMask.h"
+#include "viewer/edit/FramePictures.h"
+
+namespace {
+
+// A photo-like 6000 x 4000 picture: gradients with fine noise, so JPEG has work to do.
+QImage photo24mp() {
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    std::mt19937 rng(1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = int(rng() % 24);
+            line[x] = qRgb((x / 24 + n) & 255, (y / 16 + n) & 255, ((x + y) / 40 + n) & 255);
+        }
+    }
+    return image;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    image::installCodecs();
+    QTemporaryDir dir;
+    const QString photoFile = dir.filePath(QStringLiteral("photo.jpg"));
+    const QString frameFile = dir.filePath(QStringLiteral("frame.bmp"));
+    if (!image::saveImage(photo24mp(), photoFile).ok()) return 1;
+    const auto frames = viewer::edit::shippedFramePictures();
+    if (!image::saveImage(frames.first().image, frameFile).ok()) return 1;
+
+    std::vector<double> decode, frame, colour, rotate;
+    QImage photo;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        photo = image::loadImage(photoFile, {.readMetadata = false}).document.image;
+        decode.push_back(t.nsecsElapsed() / 1e6);
+
+        t.restart();
+        const QImage f = image::loadImage(frameFile, {.readMetadata = false}).document.image;
+        const QImage out = viewer::edit::framed(photo, f, {});
+        frame.push_back(t.nsecsElapsed() / 1e6);
+        if (out.size() != photo.size()) return 1;
+    }
+    // The live previews: one slider or spin step on the reduced copy.
+    const QImage preview = photo.scaled(viewer::edit::kPreviewLimit, Qt::KeepAspectRatio,
+                                        Qt::SmoothTransformation);
+    for (int r = 0; r < rounds * 4; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const QImage c = viewer::edit::colorAdjusted(preview, {.contrast = 30 + r, .red = -r});
+        colour.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        const QImage o = image::rotated(preview, 7 + r, Qt::white);
+        rotate.push_back(t.nsecsElapsed() / 1e6);
+        if (c.isNull() || o.isNull()) return 1;
+    }
+    const double d = median(decode), f = median(frame);
+    std::printf("photo 6000x4000 JPEG, %d rounds, medians\n", rounds);
+    std::printf("  full-size decode (baseline)    %8.1f ms\n", d);
+    std::printf("  frame pipeline                 %8.1f ms   ratio %.2f (goal <= 1.0)\n", f, f / d);
+    std::printf("  colour preview step %dx%d %8.1f ms   (one frame: 16.7 ms)\n", preview.width(),
+                preview.height(), median(colour));
+    std::printf("  rotate preview step %dx%d %8.1f ms   (one frame: 16.7 ms)\n", preview.width(),
+                preview.height(), median(rotate));
+    return 0;
+}
