@@ -22,7 +22,6 @@
 #include "platform/db/SqlText.h"
 #include "platform/image/ImageIo.h"
 #include "platform/image/ImageView.h"
-#include "platform/scan/SaneSession.h"
 #include "platform/scan/Scanner.h"
 #include "store/PhotoLibrary.h"
 #include "ui/Dialogs.h"
@@ -281,11 +280,7 @@ void PhotoCommands::ToolButton25Click() {
 bool PhotoCommands::chooseScanDevice() {
     QString error;
     QList<scan::DeviceInfo> devices;
-    {
-        scan::SaneSession session;
-        devices = session.devices(false, &error);
-    }
-    if (!error.isEmpty()) {
+    if (!ScanSourceDialog::findDevices(devices, error)) {
         ui::dialogs::warn(m_context.dialogParent, error);
         return false;
     }

@@ -1,10 +1,16 @@
 #include "photos/ScanSourceDialog.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/scan/SaneSession.h"
+#include "ui/WaitWindows.h"
 
 ScanSourceDialog::ScanSourceDialog(const QList<scan::DeviceInfo>& devices, const QString& current,
                                    QWidget* parent)
@@ -54,4 +60,20 @@ bool ScanSourceDialog::choose(QWidget* parent, const QList<scan::DeviceInfo>& de
     if (dialog.exec() != QDialog::Accepted || dialog.selectedDevice().isEmpty()) return false;
     device = dialog.selectedDevice();
     return true;
+}
+
+bool ScanSourceDialog::findDevices(QList<scan::DeviceInfo>& devices, QString& error) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::ShowWaitWindow(QStringLiteral("1"), QStringLiteral("正在查找扫描仪和摄像头，请稍候……"), 0);
+    QFutureWatcher<scan::DeviceList> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcher<scan::DeviceList>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(scan::findDevices());
+    if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    ui::CloseWaitWindow();
+    QApplication::restoreOverrideCursor();
+    const scan::DeviceList found = watcher.result();
+    devices = found.devices;
+    error = found.error;
+    return error.isEmpty();
 }

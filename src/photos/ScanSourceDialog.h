@@ -24,6 +24,11 @@ public:
     // Shows the dialog; true with `device` set to the choice, false when cancelled.
     static bool choose(QWidget* parent, const QList<scan::DeviceInfo>& devices, QString& device);
 
+    // Lists the devices on a worker thread behind the wait window and a busy cursor: the
+    // windows keep painting while backends look for devices, clicks and keys wait until the
+    // list is there. False with `error` set when the list cannot be had.
+    static bool findDevices(QList<scan::DeviceInfo>& devices, QString& error);
+
     QListWidget* lbSources() const { return m_list; }
 
 private:

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -36,6 +37,7 @@
 #include "photos/PhotoListModel.h"
 #include "photos/PhotoListView.h"
 #include "photos/PreviewDecode.h"
+#include "photos/ScanSourceDialog.h"
 #include "photos/ThumbnailDelegate.h"
 #include "photos/ThumbnailModel.h"
 #include "photos/ThumbnailView.h"
@@ -43,10 +45,12 @@
 #include "platform/db/Query.h"
 #include "platform/image/ImageView.h"
 #include "store/PhotoLibrary.h"
+#include "support/SilentSaned.h"
 #include "support/TestLibrary.h"
 #include "support/TreeNodes.h"
 #include "ui/Notice.h"
 #include "ui/Utils.h"
+#include "ui/WaitWindows.h"
 
 namespace {
 
@@ -775,6 +779,45 @@ private slots:
         QApplication::sendEvent(thumbs.viewport(), &thumbHelp);
         QCOMPARE(QToolTip::text(), names[VeryLong] + QStringLiteral("\n说明"));
         QToolTip::hideText();
+    }
+
+    // Looking for scanners runs behind the wait window while the window goes on handling events:
+    // the network backend waits for a server that this thread plays (it hangs up once a timer
+    // of this thread has ticked), so the list can only come when this thread kept running.
+    void scannerSearchKeepsTheWindowResponding() {
+        testsupport::SilentSaned saned;
+        if (!saned.valid()) QSKIP("SANE's network port 6566 is in use on this machine");
+        saned.hangUpAfter(30);
+        QTemporaryDir config;
+        QVERIFY(testsupport::SilentSaned::writeConfig(config.path()));
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(config.path()));
+
+        int ticks = 0;
+        bool tickedBehindWaitWindow = false;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (ticks++ == 0) tickedBehindWaitWindow = ui::waitWindow() != nullptr;
+        });
+        ticker.start();
+        bool servedWhileSearching = false;
+        QSocketNotifier incoming(saned.fd(), QSocketNotifier::Read);
+        connect(&incoming, &QSocketNotifier::activated, this, [&] {
+            if (ticks == 0) return;  // asked again on the next pass of the loop
+            servedWhileSearching = ui::waitWindow() != nullptr;
+            saned.hangUp();
+        });
+
+        QList<scan::DeviceInfo> devices;
+        QString error;
+        QVERIFY2(ScanSourceDialog::findDevices(devices, error), qPrintable(error));
+        QVERIFY(tickedBehindWaitWindow);
+        QVERIFY(servedWhileSearching);
+        QStringList names;
+        for (const scan::DeviceInfo& d : devices) names << d.name;
+        QVERIFY2(names.contains(QStringLiteral("test:0")), qPrintable(names.join(u',')));
+        QVERIFY(ui::waitWindow() == nullptr);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void listRowsClickDoubleClickAndDrag() {

@@ -1,13 +1,32 @@
 #include "platform/scan/SaneSession.h"
 
+#include <csignal>
+#include <mutex>
+
+#include <QtConcurrent/QtConcurrentRun>
 #include <sane/sane.h>
 
 namespace scan {
 namespace {
 
-int g_sessions = 0;          // live sessions
-bool g_initialised = false;  // sane_init succeeded for them
-QString g_initError;
+// What SANE's use in this process adds up to, under one lock.
+struct SaneState {
+    std::recursive_mutex lock;
+    int sessions = 0;
+    int openDevices = 0;
+    bool initialised = false;
+
+    // At the end of the process, SANE is left as it was found when nothing uses it any more.
+    ~SaneState() {
+        const std::lock_guard guard(lock);
+        if (initialised && sessions == 0 && openDevices == 0) sane_exit();
+    }
+};
+
+SaneState& state() {
+    static SaneState s;
+    return s;
+}
 
 }  // namespace
 
@@ -18,26 +37,52 @@ QString DeviceInfo::label() const {
 }
 
 SaneSession::SaneSession() {
-    if (g_sessions++ == 0) {
+    SaneState& s = state();
+    const std::lock_guard guard(s.lock);
+    ++s.sessions;
+    if (!s.initialised) {
+        // Backends pass image data from a helper thread through a pipe that a cancelled scan
+        // closes; a write after that must fail with EPIPE rather than end the program.
+        std::signal(SIGPIPE, SIG_IGN);
         SANE_Int version = 0;
         const SANE_Status status = sane_init(&version, nullptr);
-        g_initialised = status == SANE_STATUS_GOOD;
-        g_initError = g_initialised ? QString()
-                                    : QStringLiteral("无法初始化扫描仪接口：") +
-                                          QString::fromUtf8(sane_strstatus(status));
+        s.initialised = status == SANE_STATUS_GOOD;
+        if (!s.initialised)
+            m_error = QStringLiteral("无法初始化扫描仪接口：") +
+                      QString::fromUtf8(sane_strstatus(status));
     }
-    m_ok = g_initialised;
-    m_error = g_initError;
+    m_ok = s.initialised;
 }
 
 SaneSession::~SaneSession() {
-    if (--g_sessions == 0 && g_initialised) {
-        sane_exit();
-        g_initialised = false;
-    }
+    SaneState& s = state();
+    const std::lock_guard guard(s.lock);
+    --s.sessions;
 }
 
-int SaneSession::activeSessions() { return g_sessions; }
+int SaneSession::activeSessions() {
+    SaneState& s = state();
+    const std::lock_guard guard(s.lock);
+    return s.sessions;
+}
+
+bool SaneSession::initialised() {
+    SaneState& s = state();
+    const std::lock_guard guard(s.lock);
+    return s.initialised;
+}
+
+void SaneSession::deviceOpened() {
+    SaneState& s = state();
+    const std::lock_guard guard(s.lock);
+    ++s.openDevices;
+}
+
+void SaneSession::deviceClosed() {
+    SaneState& s = state();
+    const std::lock_guard guard(s.lock);
+    --s.openDevices;
+}
 
 QList<DeviceInfo> SaneSession::devices(bool localOnly, QString* error) const {
     QList<DeviceInfo> result;
@@ -45,6 +90,7 @@ QList<DeviceInfo> SaneSession::devices(bool localOnly, QString* error) const {
         if (error) *error = m_error;
         return result;
     }
+    const std::lock_guard guard(state().lock);
     const SANE_Device** list = nullptr;
     const SANE_Status status = sane_get_devices(&list, localOnly ? SANE_TRUE : SANE_FALSE);
     if (status != SANE_STATUS_GOOD) {
@@ -62,6 +108,15 @@ QList<DeviceInfo> SaneSession::devices(bool localOnly, QString* error) const {
     }
     if (error) error->clear();
     return result;
+}
+
+QFuture<DeviceList> findDevices(bool localOnly) {
+    return QtConcurrent::run([localOnly] {
+        const SaneSession session;
+        DeviceList list;
+        list.devices = session.devices(localOnly, &list.error);
+        return list;
+    });
 }
 
 }  // namespace scan

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include <poll.h>
 #include <sane/sane.h>
+
+#include <cerrno>
 
 namespace scan {
 namespace {
@@ -25,6 +28,17 @@ inline uchar sampleAt(const uchar* line, int index, int depth) {
         }
         default:
             return line[index];
+    }
+}
+
+// Waits until the device has data for a read (or has ended), where its backend offers a
+// descriptor to wait on. A backend's helper thread has then started sending before the read,
+// so a read that fails and the cancel after it never catch that thread still starting up.
+void waitForData(SANE_Handle handle) {
+    SANE_Int fd = -1;
+    if (sane_get_select_fd(handle, &fd) != SANE_STATUS_GOOD || fd < 0) return;
+    pollfd wanted{fd, POLLIN, 0};
+    while (poll(&wanted, 1, -1) < 0 && errno == EINTR) {
     }
 }
 
@@ -52,6 +66,7 @@ bool Scanner::open(const QString& deviceName, QString* error) {
     SANE_Handle handle = nullptr;
     const QByteArray name = deviceName.toUtf8();
     const SANE_Status status = sane_open(name.constData(), &handle);
+    if (status == SANE_STATUS_GOOD) SaneSession::deviceOpened();
     if (status != SANE_STATUS_GOOD) {
         if (error)
             *error = QStringLiteral("无法打开扫描设备 ") + deviceName + QStringLiteral("：") +
@@ -66,6 +81,7 @@ bool Scanner::open(const QString& deviceName, QString* error) {
 void Scanner::close() {
     if (!m_handle) return;
     sane_close(handleOf(m_handle));
+    SaneSession::deviceClosed();
     m_handle = nullptr;
     m_name.clear();
 }
@@ -237,6 +253,7 @@ ScanResult Scanner::scan(const Progress& progress) {
         for (;;) {
             if (m_cancelRequested) return finish(SANE_STATUS_CANCELLED, {});
             SANE_Int length = 0;
+            waitForData(handle);
             status = sane_read(handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
             if (status == SANE_STATUS_EOF) break;
             if (status != SANE_STATUS_GOOD) return finish(status, QStringLiteral("扫描时出错："));

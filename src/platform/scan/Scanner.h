@@ -13,7 +13,7 @@
 // keep their high byte. A device that does not know the height in advance (a hand scanner)
 // is read until it ends. Other frame kinds (JPEG, infrared, text) are refused with an error.
 //
-// The scanner keeps SANE initialised while it exists (it holds a SaneSession).
+// The scanner holds a SaneSession while it exists. A scanner belongs to one thread.
 
 #include <functional>
 

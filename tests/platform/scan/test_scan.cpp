@@ -1,11 +1,17 @@
-// The SANE wrapper against SANE's own test device: the device list, scans in every supported
-// frame layout, padding, unknown heights, errors and cancelling, and SANE's init/exit balance.
+// The SANE wrapper against SANE's own test device: the device list (also made on a worker
+// thread), scans in every supported frame layout, padding, unknown heights, errors and
+// cancelling, and SANE's lifetime.
 #include <QDir>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/scan/SaneSession.h"
 #include "platform/scan/Scanner.h"
+#include "support/SilentSaned.h"
 
 namespace {
 
@@ -26,10 +32,33 @@ class TestScan final : public QObject {
 
     QTemporaryDir m_config;
 
+    // SANE stays initialised for the whole run, and its test device keeps the options set in
+    // earlier tests: each test starts from the same settings.
+    //
+    // The test device writes its picture from a helper thread, which it cancels (asynchronously)
+    // when a scan ends; a cancel that lands while that thread allocates or frees memory leaves
+    // the allocator locked, and the thread then hangs on its way out (and the device's join of
+    // it with it). With a read delay the helper waits after each block it writes, the last one
+    // included, and with a descriptor to wait on the scanner reads only once the helper has
+    // started sending: the cancel finds the helper waiting.
+    static void openTestDevice(scan::Scanner& scanner) {
+        QString error;
+        if (!scanner.open(QStringLiteral("test:0"), &error)) qFatal("%s", qPrintable(error));
+        const Options settings{{"mode", "Color"}, {"three-pass", true}, {"three-pass-order", "RGB"},
+                               {"three-pass", false},
+                               {"mode", "Gray"}, {"depth", 8}, {"hand-scanner", false},
+                               {"ppl-loss", 0}, {"read-limit", false},
+                               {"read-return-value", "Default"}, {"test-picture", "Solid black"},
+                               {"resolution", 50}, {"read-delay", true},
+                               {"read-delay-duration", 50000}, {"select-fd", true}};
+        for (const auto& [name, value] : settings)
+            if (!scanner.setOption(name, value, &error)) qFatal("%s", qPrintable(error));
+    }
+
     scan::ScanResult scanWith(const Options& options) {
         scan::Scanner scanner;
         QString error;
-        if (!scanner.open(QStringLiteral("test:0"), &error)) qFatal("%s", qPrintable(error));
+        openTestDevice(scanner);
         for (const auto& [name, value] : options)
             if (!scanner.setOption(name, value, &error)) qFatal("%s", qPrintable(error));
         return scanner.scan();
@@ -38,10 +67,9 @@ class TestScan final : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_config.isValid());
-        QFile conf(m_config.filePath(QStringLiteral("dll.conf")));
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("test\n");
-        conf.close();
+        // The test backend, and the network backend pointed at this machine, where
+        // findDevicesLeavesTheCallerFree plays the server.
+        QVERIFY(testsupport::SilentSaned::writeConfig(m_config.path()));
         qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_config.path()));
     }
 
@@ -66,10 +94,51 @@ private slots:
             QVERIFY(scanner.open(QStringLiteral("test:0")));
         }
         QCOMPARE(scan::SaneSession::activeSessions(), 0);
-        // SANE starts again after its exit.
+        // SANE stays initialised for the rest of the process, and lists again.
+        QVERIFY(scan::SaneSession::initialised());
         scan::SaneSession again;
         QVERIFY(again.ok());
         QVERIFY(!again.devices().isEmpty());
+    }
+
+    // The list is made on a worker thread. The network backend waits for an answer from the
+    // server that only this thread's event loop gives (it hangs up once a timer of this thread
+    // has ticked), so the list can only be finished when this thread went on handling events
+    // meanwhile.
+    void findDevicesLeavesTheCallerFree() {
+        testsupport::SilentSaned saned;
+        if (!saned.valid()) QSKIP("SANE's network port 6566 is in use on this machine");
+        saned.hangUpAfter(30);
+        QFuture<scan::DeviceList> search = scan::findDevices();
+        int ticks = 0;
+        bool tickedWhileSearching = false;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (ticks++ == 0) tickedWhileSearching = !search.isFinished();
+        });
+        ticker.start();
+        bool servedWhileSearching = false;
+        QSocketNotifier incoming(saned.fd(), QSocketNotifier::Read);
+        connect(&incoming, &QSocketNotifier::activated, this, [&] {
+            if (ticks == 0) return;  // asked again on the next pass of the loop
+            servedWhileSearching = !search.isFinished();
+            saned.hangUp();
+        });
+
+        QFutureWatcher<scan::DeviceList> watcher;
+        QEventLoop loop;
+        connect(&watcher, &QFutureWatcher<scan::DeviceList>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(search);
+        if (!watcher.isFinished()) loop.exec();
+        QVERIFY(servedWhileSearching);
+        QVERIFY(tickedWhileSearching);
+        const scan::DeviceList list = search.result();
+        QVERIFY2(list.error.isEmpty(), qPrintable(list.error));
+        QStringList names;
+        for (const scan::DeviceInfo& d : list.devices) names << d.name;
+        QVERIFY2(names.contains(QStringLiteral("test:0")), qPrintable(names.join(u',')));
+        QCOMPARE(scan::SaneSession::activeSessions(), 0);
     }
 
     void scansEveryLayout_data() {
@@ -167,7 +236,7 @@ private slots:
 
     void cancelsFromProgressAndScansAgain() {
         scan::Scanner scanner;
-        QVERIFY(scanner.open(QStringLiteral("test:0")));
+        openTestDevice(scanner);
         QVERIFY(scanner.setOption(QStringLiteral("resolution"), 100));
         QVERIFY(scanner.setOption(QStringLiteral("read-limit"), true));
         QVERIFY(scanner.setOption(QStringLiteral("read-limit-size"), 1000));
@@ -203,7 +272,7 @@ private slots:
         QVERIFY(!none.ok());
         QVERIFY(!none.error.isEmpty());
 
-        QVERIFY(scanner.open(QStringLiteral("test:0"), &error));
+        openTestDevice(scanner);
         QVERIFY(!scanner.setOption(QStringLiteral("no-such-option"), 1, &error));
         QVERIFY(error.contains(QStringLiteral("no-such-option")));
         QVERIFY(!scanner.setOption(QStringLiteral("mode"), QStringLiteral("Infrared"), &error));
