@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -15,6 +16,8 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QTimer>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -23,6 +26,7 @@
 #include "photos/PhotoBrowser.h"
 #include "photos/PhotoListModel.h"
 #include "photos/PhotoListView.h"
+#include "photos/PhotoTempFiles.h"
 #include "photos/PreviewDecode.h"
 #include "photos/TFrm_PicProp.h"
 #include "platform/db/DbError.h"
@@ -40,6 +44,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/Notice.h"
 #include "ui/TFrm_About.h"
+#include "viewer/DecodeAhead.h"
 #include "viewer/PhotoPrinting.h"
 #include "viewer/PhotoRowWriter.h"
 #include "viewer/TFrm_Resize.h"
@@ -52,6 +57,7 @@ namespace {
 
 constexpr int kPanelWidths[] = {200, 80, 80, 150, 80, 50};
 constexpr int kTransitionMs = 500;
+constexpr int kScreensAhead = 5;   // memory for pictures decoded ahead, in decoded screens
 const QColor kGrey(128, 128, 128);
 
 QString u8(const char* text) { return QString::fromUtf8(text); }
@@ -91,6 +97,22 @@ TFrm_View::TFrm_View(const ViewerContext& context, QWidget* parent)
     createToolBar();
     createStatusBar();
     m_overlay = new TransitionOverlay(m_view->viewport());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->size() : QSize(1920, 1080);
+    // Neighbours are named once the event queue is empty: a key held down shows each photo
+    // without writing the files of photos it passes at once.
+    m_aheadTimer = new QTimer(this);
+    m_aheadTimer->setSingleShot(true);
+    m_aheadTimer->setInterval(0);
+    connect(m_aheadTimer, &QTimer::timeout, this, [this] {
+        try {
+            decodeNeighbours();
+        } catch (const std::exception&) {
+            // Decoding ahead only saves time; the photo itself reports its own errors when shown.
+        }
+    });
+    m_ahead = std::make_unique<DecodeAhead>(qint64(kScreensAhead) * screenSize.width() *
+                                            screenSize.height() * 4);
 
     connect(m_view, &image::ImageView::zoomChanged, this, [this](double percent) {
         m_panels[4]->setText(QString::number(std::lround(percent)) + u'%');
@@ -99,7 +121,10 @@ TFrm_View::TFrm_View(const ViewerContext& context, QWidget* parent)
     m_view->setFocus();
 }
 
-TFrm_View::~TFrm_View() { delete m_printer; }
+TFrm_View::~TFrm_View() {
+    m_context.browser->tempFiles().setPinned({});
+    delete m_printer;
+}
 
 // ---- construction -----------------------------------------------------------------------
 
@@ -399,6 +424,7 @@ void TFrm_View::openSelectedPhoto() {
     // Later photos: the whole photo when the setting asks for it, otherwise fitted to the
     // width when wider than the area.
     if (m_rule == ZoomRule::Actual) m_rule = ZoomRule::FitWidthWhenWider;
+    m_aheadTimer->start();
 }
 
 void TFrm_View::LoadCurrentPhoto() {
@@ -414,6 +440,7 @@ void TFrm_View::LoadCurrentPhoto() {
             m_lastEffect = image::transitionEffect(random, &m_rng);
             m_overlay->start(m_lastEffect, from, m_view->viewport()->grab().toImage(), kTransitionMs);
         }
+        m_aheadTimer->start();
     }
     m_panels[0]->setText(u' ' + m_context.browser->ListView1()->caption(row));
 }
@@ -426,19 +453,7 @@ bool TFrm_View::showFile(const QString& path, ZoomRule rule) {
     m_redo = QImage();
     m_camera = {};
     m_shownPath = path;
-    const QSize full = photos::probeImageSize(path);
-    const QSize area = m_view->maximumViewportSize();
-    QSizeF shown = full;
-    if (full.isValid()) {
-        if (rule == ZoomRule::FitWidthWhenWider && full.width() > area.width())
-            shown = photos::fitToWidthSize(m_view, full);
-        else if (rule == ZoomRule::FitShrink &&
-                 (full.width() > area.width() || full.height() > area.height()))
-            shown = QSizeF(full).scaled(QSizeF(area), Qt::KeepAspectRatio);
-    }
-    image::LoadOptions options;
-    options.maxSize = full.isValid() ? photos::decodeLimitFor(full, shown) : QSize();
-    const image::LoadResult loaded = image::loadImage(path, options);
+    const image::LoadResult loaded = m_ahead->take({path, decodeLimit(path, rule)});
     if (!loaded.ok()) {
         ui::ShowNotice(loaded.error, ui::NoticeError);
         return false;
@@ -455,6 +470,42 @@ bool TFrm_View::showFile(const QString& path, ZoomRule rule) {
     m_camera = doc.camera;
     applyZoom(rule);
     return true;
+}
+
+// The size a file is decoded at to be shown by `rule` in the area as it is now; empty for the
+// whole picture.
+QSize TFrm_View::decodeLimit(const QString& path, ZoomRule rule) const {
+    const QSize full = photos::probeImageSize(path);
+    if (!full.isValid()) return {};
+    const QSize area = m_view->maximumViewportSize();
+    QSizeF shown = full;
+    if (rule == ZoomRule::FitWidthWhenWider && full.width() > area.width())
+        shown = photos::fitToWidthSize(m_view, full);
+    else if (rule == ZoomRule::FitShrink && (full.width() > area.width() || full.height() > area.height()))
+        shown = QSizeF(full).scaled(QSizeF(area), Qt::KeepAspectRatio);
+    return photos::decodeLimitFor(full, shown);
+}
+
+// Names the next two photos (wrapping, as Space does) and the previous one to be decoded
+// ahead, writing their temporary files where needed; the temporary folder's bound spares them.
+void TFrm_View::decodeNeighbours() {
+    const int row = currentRow();
+    const int count = m_context.browser->rowCount();
+    if (row < 0 || count < 2) return;
+    std::vector<DecodeAhead::Key> next;
+    QStringList pinned{m_shownPath};
+    for (int offset : {1, 2, -1}) {
+        const int neighbour = (row + offset + count) % count;
+        if (neighbour == row) continue;
+        bool gone = false;
+        const QString path = m_context.browser->ensureTempFile(neighbour, &gone);
+        if (gone || path.isEmpty()) continue;
+        const DecodeAhead::Key key{path, decodeLimit(path, m_rule)};
+        if (std::find(next.begin(), next.end(), key) == next.end()) next.push_back(key);
+        pinned << path;
+    }
+    m_ahead->want(std::move(next));
+    m_context.browser->tempFiles().setPinned(pinned);
 }
 
 void TFrm_View::applyZoom(ZoomRule rule) {
@@ -622,6 +673,7 @@ bool TFrm_View::SavePhotoToLibrary(const QString& message) {
     QString file = m_context.browser->rowTempFile(row).trimmed();
     if (file.isEmpty()) file = m_shownPath;
     QDir().mkpath(QFileInfo(file).absolutePath());   // the temporary folder may have been emptied
+    m_ahead->forget(file);
     const image::ImageStatus saved = image::saveImage(shown, file);
     if (!saved.ok()) {
         ui::dialogs::warn(this, QStringLiteral("无法写入照片文件“") + file + QStringLiteral("”：") +

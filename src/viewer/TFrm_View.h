@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <random>
 
 #include <QHash>
@@ -21,6 +22,7 @@ class QMenuBar;
 class QPrinter;
 class QStatusBar;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 namespace image {
@@ -29,6 +31,7 @@ class ImageView;
 
 namespace viewer {
 
+class DecodeAhead;
 struct MenuEntry;
 class TransitionOverlay;
 
@@ -70,6 +73,7 @@ public:
     bool transitionRunning() const;
     // Whether an undo step is held.
     bool canUndo() const { return !m_undo.isNull(); }
+    DecodeAhead& decodeAhead() const { return *m_ahead; }
     // The printer of the print commands, made on first use.
     QPrinter& printer();
 
@@ -90,6 +94,8 @@ private:
 
     int currentRow() const;
     bool showFile(const QString& path, ZoomRule rule);
+    QSize decodeLimit(const QString& path, ZoomRule rule) const;
+    void decodeNeighbours();
     void applyZoom(ZoomRule rule);
     QImage fullImage(QString* error);
     void showZoom();
@@ -125,6 +131,8 @@ private:
     QAction* m_popupEsc = nullptr;
     QPrinter* m_printer = nullptr;
     TransitionOverlay* m_overlay = nullptr;
+    std::unique_ptr<DecodeAhead> m_ahead;
+    QTimer* m_aheadTimer = nullptr;
 
     ZoomRule m_rule = ZoomRule::FitWidthWhenWider;
     QString m_shownPath;

@@ -45,6 +45,7 @@
 #include "ui/TMsgForm.h"
 #include "ui/Utils.h"
 #include "photos/TFrm_PicProp.h"
+#include "viewer/DecodeAhead.h"
 #include "viewer/TFrm_Resize.h"
 #include "viewer/TFrm_View.h"
 #include "viewer/ViewerContext.h"
@@ -952,6 +953,67 @@ private slots:
         QFile::remove(mountPoint + QStringLiteral("/filler"));
         QCOMPARE(h.rowDump(id), before);
         h.lib.AdoConn().close();
+    }
+
+    // ---- decoding ahead -----------------------------------------------------------------
+
+    void decodeAheadCache() {
+        const QString a = m_dir->filePath(QStringLiteral("a.png")), b = m_dir->filePath(QStringLiteral("b.png")),
+                      c = m_dir->filePath(QStringLiteral("c.png"));
+        QVERIFY(markedChart(40, 30).save(a));
+        QVERIFY(grey8(20, 10).save(b));
+        QVERIFY(palette8(30, 30).save(c));
+        const viewer::DecodeAhead::Key ka{a, {}}, kb{b, {}}, kc{c, QSize(15, 15)};
+        {
+            viewer::DecodeAhead ahead(1 << 20);
+            ahead.want({ka, kb, kc});
+            QTRY_COMPARE(ahead.held(), 3);
+            const image::LoadResult got = ahead.take(kc);
+            QCOMPARE(ahead.hits(), 1);
+            QCOMPARE(got.document.image.size(), QSize(15, 15));
+            QCOMPARE(got.document.originalSize, QSize(30, 30));
+            QCOMPARE(got.document.pixelFormat.kind, image::PixelKind::Palette8);
+            // A new list drops what it no longer names: nothing stale is kept or handed out.
+            ahead.want({kb});
+            QCOMPARE(ahead.held(), 1);
+            QCOMPARE(ahead.take(ka).document.image.size(), QSize(40, 30));
+            QCOMPARE(ahead.hits(), 1);
+            QCOMPARE(ahead.take(kb).document.image.size(), QSize(20, 10));
+            QCOMPARE(ahead.hits(), 2);
+            // A rewritten file is decoded again.
+            QVERIFY(grey8(11, 7).save(b));
+            ahead.forget(b);
+            QCOMPARE(ahead.take(kb).document.image.size(), QSize(11, 7));
+        }
+        {
+            // Room for the first picture only.
+            viewer::DecodeAhead ahead(40 * 30 * 4);
+            ahead.want({ka, kb});
+            QTRY_COMPARE(ahead.held(), 1);
+            QCOMPARE(ahead.take(kb).document.image.size(), QSize(11, 7));
+            QCOMPARE(ahead.hits(), 0);
+            QCOMPARE(ahead.take(ka).document.image.size(), QSize(40, 30));
+            QCOMPARE(ahead.hits(), 1);
+        }
+    }
+
+    // The viewer names the next two photos and the previous one; stepping on takes the next
+    // from them, and a photo saved meanwhile shows as saved.
+    void viewerDecodesNeighbours() {
+        Host& h = *m_host;
+        auto v = h.viewerAt(1);
+        QTRY_COMPARE(v->decodeAhead().held(), 3);
+        for (int row : {0, 2, 3}) QVERIFY(QFile::exists(h.browser->rowTempFile(row)));
+        trigger(*v, "ActNext");
+        QCOMPARE(v->decodeAhead().hits(), 1);
+        QCOMPARE(panel(*v, 3), QStringLiteral("20×10 256色"));
+        v->run(QStringLiteral("N68Click"));
+        v->run(QStringLiteral("tbSaveClick"));
+        QTRY_COMPARE(v->decodeAhead().held(), 3);
+        trigger(*v, "ActNext");
+        trigger(*v, "ActPrior");
+        QCOMPARE(v->ImageEn1()->imageWidth(), 10);
+        QCOMPARE(v->ImageEn1()->imageHeight(), 20);
     }
 
     // ---- transitions --------------------------------------------------------------------
