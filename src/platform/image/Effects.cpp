@@ -235,8 +235,9 @@ QImage edgesIsef(const QImage& source, const EdgeParams& params) {
                     }
                 }
         }
-        for (int pass = 0; pass < params.thinning && thinOnce(edges, w, h); ++pass) {
-        }
+        for (int pass = 0; pass < params.thinning; ++pass)
+            if (!thinOnce(edges, w, h))
+                break;
     }
 
     QImage out(w, h, QImage::Format_RGB32);

@@ -205,6 +205,7 @@ private slots:
     void edgesLeaveOtherKindsUnchanged();
     void edgesFoundAtStep();
     void edgesNoneOnFlatOrGentleImage();
+    void edgesHysteresisFollowsWeakerPart();
     void mirrorDirections();
 
     void transitionEndsAndMiddles();
@@ -385,6 +386,28 @@ void TestImageOps::edgesNoneOnFlatOrGentleImage() {
     QImage white(flat.size(), QImage::Format_RGB32);
     white.fill(Qt::white);
     QCOMPARE(edgesIsef(flat), white);
+}
+
+void TestImageOps::edgesHysteresisFollowsWeakerPart() {
+    // One step across the picture, strong on the left and weaker (0.6 of it) on the right:
+    // the strong part alone fills the share of edge pixels, so only hysteresis reaches the
+    // weaker part, which it joins.
+    QImage img(100, 60, QImage::Format_RGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x)
+            img.setPixel(x, y, y < 30 ? qRgb(40, 40, 40) : x < 70 ? qRgb(220, 220, 220)
+                                                                 : qRgb(148, 148, 148));
+    const auto weakFound = [&](bool hysteresis) {
+        EdgeParams params;
+        params.hysteresis = hysteresis;
+        const QImage e = edgesIsef(img, params);
+        int found = 0;
+        for (int x = 75; x < 98; ++x)
+            found += e.pixel(x, 29) == qRgb(0, 0, 0) || e.pixel(x, 30) == qRgb(0, 0, 0);
+        return found;
+    };
+    QCOMPARE(weakFound(false), 0);
+    QCOMPARE(weakFound(true), 23);
 }
 
 void TestImageOps::mirrorDirections() {
