@@ -98,7 +98,7 @@ std::pair<int, int> selected(ResampleFilter f, int i, int source, int target) {
     return {first, last};
 }
 
-// One channel of the reference image; `channel` picks a byte of the pixel (or the grey).
+// The reference image: every byte of every pixel computed on its own (ARGB32 or grey).
 QImage referenceResample(const QImage& src, QSize size, ResampleFilter f) {
     const bool grey = src.format() == QImage::Format_Grayscale8;
     const QImage in = grey ? src : src.convertToFormat(QImage::Format_ARGB32);
