@@ -30,8 +30,9 @@ enum class ResampleFilter {
 };
 
 // `source` resampled to `size`. Colour images come back as 32-bit (ARGB32 when the source
-// has alpha, RGB32 otherwise); grey sources come back as 8-bit grey. A null source or an
-// empty size gives a null image.
+// has alpha, premultiplied when it was, RGB32 otherwise); 8- and 16-bit grey sources come
+// back as 8-bit grey. A null source, an empty size or a size too large to allocate gives a
+// null image.
 QImage resampled(const QImage& source, QSize size, ResampleFilter filter);
 
 }  // namespace image
