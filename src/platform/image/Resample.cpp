@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace image {
@@ -243,7 +244,10 @@ void resampleBand(const Job& job, int y0, int y1) {
 }  // namespace
 
 QImage resampled(const QImage& source, QSize size, ResampleFilter filter) {
-    if (source.isNull() || size.isEmpty())
+    // Beyond 2 GiB of pixels a request is a mistake, not a picture: refuse it before
+    // the allocator is asked, which may promise memory it cannot give.
+    if (source.isNull() || size.isEmpty() ||
+        qint64(size.width()) * size.height() * 4 > std::numeric_limits<int>::max())
         return {};
     const QImage in = workingCopy(source);
     QImage out(size, in.format());
