@@ -38,6 +38,7 @@
 #include "platform/image/Resample.h"
 #include "platform/image/Transition.h"
 #include "store/PhotoLibrary.h"
+#include "viewer/edit/EditingDialogs.h"
 #include "ui/AppPaths.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
@@ -345,6 +346,36 @@ void TFrm_View::registerHandlers() {
         if (SavePhotoToLibrary(QStringLiteral("对照片的修改已经更新到照片库！"))) tbSave->setEnabled(false);
     });
     add("ActSize", [this] { resizePhoto(); });
+    // The editing dialogs rewrite the temporary file; edits shown but not yet in it go in
+    // first, so that the dialog starts from what the person sees.
+    const auto editInDialog = [this](viewer::edit::EditingDialog which) {
+        if (m_view->isEmpty() || m_shownPath.isEmpty()) return;
+        if (tbSave->isEnabled()) {
+            QString error;
+            const QImage shown = fullImage(&error);
+            const image::ImageStatus written =
+                shown.isNull() ? image::ImageStatus{error} : image::saveImage(shown, m_shownPath);
+            if (!written.ok()) {
+                ui::dialogs::warn(this, QStringLiteral("照片的修改未能写入临时文件：") + written.error);
+                return;
+            }
+        }
+        if (!viewer::edit::runEditingDialog(which, this, m_shownPath)) return;
+        QString error;
+        if (!viewer::edit::reloadKeepingZoom(m_view, m_shownPath, &error)) {
+            ui::dialogs::warn(this, QStringLiteral("无法读取修改后的照片：") + error);
+            return;
+        }
+        m_undo = QImage();
+        m_redo = QImage();
+        ToolButton15->setEnabled(false);
+        UpdateCaptionAndStatus();
+        MarkModified();
+    };
+    add("ActRotate", [editInDialog] { editInDialog(viewer::edit::EditingDialog::Rotate); });
+    add("N27Click", [editInDialog] { editInDialog(viewer::edit::EditingDialog::Colour); });
+    add("ActPicFrame", [editInDialog] { editInDialog(viewer::edit::EditingDialog::Frame); });
+    add("ActResize", [editInDialog] { editInDialog(viewer::edit::EditingDialog::Clip); });
     add("N1Click", [this] { saveAs(); });
     add("N3Click", [this] { printSetup(); });
     add("N4Click", [this] { printShown(); });

@@ -68,7 +68,7 @@ constexpr MenuEntry kMainMenu[] = {
     {1, "色阶调整", "N27", "N27Click", nullptr, 0},
     {1, "颜色均衡", "N28", nullptr, nullptr, Hidden},
     {1, "-", "N29", nullptr, nullptr, Hidden},
-    {1, nullptr, "N30", "ActResize", nullptr, Hidden},
+    {1, nullptr, "N30", "ActResize", nullptr, 0},
     {0, "特效(R)", "N31", nullptr, nullptr, 0},
     {1, nullptr, "N32", "ActAddText", nullptr, 0},
     {1, nullptr, "N33", "ActPicFrame", nullptr, 0},
