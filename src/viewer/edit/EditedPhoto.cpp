@@ -54,6 +54,10 @@ bool writeResult(QWidget* parent, const QImage& image, const QString& path) {
 }
 
 void keepFitted(image::ImageView* view) {
+    // A fitted preview needs no scroll bars; bars shown at an earlier zoom would otherwise
+    // keep taking room from it. The wheel still zooms around the mouse.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->installEventFilter(new FitOnResize(view));
 }
 

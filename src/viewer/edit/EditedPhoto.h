@@ -34,7 +34,7 @@ void warnUnreadable(QWidget* parent, const QString& detail);
 // On failure the person is told why and the file keeps its old bytes; answers success.
 bool writeResult(QWidget* parent, const QImage& image, const QString& path);
 
-// Keeps the view's image fitted into it whenever the view changes size.
+// Keeps the view's image fitted into it whenever the view changes size (no scroll bars).
 void keepFitted(image::ImageView* view);
 // Shows image in view and fits it; a null image empties the view.
 void showFitted(image::ImageView* view, const QImage& image);

@@ -102,6 +102,7 @@ QImage vignette() {
     QRadialGradient g(QPointF(kW / 2.0, kH / 2.0), kW * 0.62);
     g.setColorAt(0.0, kBlack);
     g.setColorAt(0.62, kBlack);
+    g.setColorAt(0.8, QColor(210, 210, 210));
     g.setColorAt(1.0, kWhite);
     p.fillRect(image.rect(), g);
     return image;
@@ -188,6 +189,7 @@ QImage clouds() {
         inner.addEllipse(QPointF(90, y), 34, 34);
         inner.addEllipse(QPointF(kW - 90, y), 34, 34);
     }
+    inner.setFillRule(Qt::WindingFill);
     fillOutside(p, inner.simplified(), QColor(255, 244, 250));
     return image;
 }
