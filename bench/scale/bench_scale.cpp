@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -74,6 +75,11 @@ double ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed())
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double loadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 void settle() {
@@ -201,11 +207,14 @@ public:
         for (int d = 0; d < distinct; ++d) {
             const double target = (m_options.bigMbMin + (m_options.bigMbMax - m_options.bigMbMin) * d /
                                                         std::max(1, distinct - 1)) * 1e6;
-            // About 0.28 bytes a pixel at this grain and quality.
-            const double pixels = target / 0.28;
-            const int width = static_cast<int>(std::sqrt(pixels * 4 / 3));
-            const QImage photo = photoLike(width, width * 3 / 4, 100 + static_cast<unsigned>(d));
-            const QByteArray bytes = asCameraJpeg(encodeJpeg(photo, 92), photo, !m_options.noExifThumbnails);
+            // A first guess of the bytes a pixel takes, then one correction by the bytes it gave.
+            int width = static_cast<int>(std::sqrt(target / 0.3 * 4 / 3));
+            QImage photo = photoLike(width, width * 3 / 4, 100 + static_cast<unsigned>(d));
+            QByteArray jpeg = encodeJpeg(photo, 92);
+            width = static_cast<int>(width * std::sqrt(target / static_cast<double>(jpeg.size())));
+            photo = photoLike(width, width * 3 / 4, 100 + static_cast<unsigned>(d));
+            jpeg = encodeJpeg(photo, 92);
+            const QByteArray bytes = asCameraJpeg(jpeg, photo, !m_options.noExifThumbnails);
             const QString file = m_work + QStringLiteral("/camera%1.jpg").arg(d);
             writeFile(file, bytes);
             m_bigFiles.push_back(file);
@@ -263,6 +272,8 @@ public:
         connection.close();
         std::printf("library: %d photos (%.2f GB of photo bytes) in %d albums, built in %.0f s\n",
                     m_options.photos, totalBytes / 1e9, albums, ms(t) / 1000);
+        for (const QByteArray& bytes : m_bigBytes)
+            std::printf("   a large photo: %.2f MB\n", bytes.size() / 1e6);
     }
 
     // For a library built before: the large photos' files for the baseline, from the library.
@@ -349,7 +360,7 @@ public:
     }
 
     struct Visit {
-        double firstScreen = -1, all = 0, pause = 0;
+        double returned = 0, firstScreen = -1, all = 0, pause = 0;
         int made = 0, fromCache = 0, ready = 0;
     };
 
@@ -383,9 +394,9 @@ public:
         t.start();
         ticker.start();
         select(m_bigAlbum);
-        const double returned = ms(t);
-        v.pause = std::max(v.pause, returned);   // the UI thread was busy in TreeChange throughout
-        lastTick = returned;
+        v.returned = ms(t);
+        v.pause = std::max(v.pause, v.returned);   // the UI thread was busy in TreeChange throughout
+        lastTick = v.returned;
         if (m_browser->thumbnailsLoading()) waiting.exec();
         view->viewport()->repaint();
         v.all = ms(t);
@@ -407,11 +418,12 @@ public:
         const Visit second = visitThumbnails();
         const qint64 thumbGrowth = bytesUnder(temp) - tempBefore;
 
-        std::printf("\n1./2. thumbnail mode, the album of %d large photos (%d cores)\n",
-                    static_cast<int>(m_bigRows.size()), QThread::idealThreadCount());
+        std::printf("\n1./2. thumbnail mode, the album of %d large photos (%d cores, load average %.1f)\n",
+                    static_cast<int>(m_bigRows.size()), QThread::idealThreadCount(), loadAverage());
         std::printf("   djpeg -scale 1/8 of the same files, one core : %8.0f ms   (old program: 2.5 x this)\n", baseline);
         for (const auto& [label, v] : {std::pair{"first visit ", &first}, std::pair{"second visit", &second}}) {
             std::printf("   %s: %d made, %d from the cache, %d shown\n", label, v->made, v->fromCache, v->ready);
+            std::printf("     TreeChange returned             : %8.1f ms\n", v->returned);
             std::printf("     first screen                    : %8.1f ms   (target, second visit: <= 200 ms)\n", v->firstScreen);
             std::printf("     all thumbnails                  : %8.1f ms   ratio to djpeg %.3f (first visit: <= 0.4; second: <= 1000 ms)\n",
                         v->all, v->all / baseline);

@@ -1,10 +1,15 @@
 #include "photos/ThumbnailLoader.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -13,6 +18,15 @@
 #include "platform/image/Thumbnails.h"
 
 namespace photos {
+
+namespace {
+
+// The longest one hand-over of results keeps the UI thread.
+constexpr qint64 kHandOverMs = 8;
+// The workers' niceness (the UI thread has 0).
+constexpr int kWorkerNice = 5;
+
+}  // namespace
 
 // What the workers of one load share.
 struct ThumbnailLoader::Job {
@@ -23,6 +37,9 @@ struct ThumbnailLoader::Job {
     std::mutex mutex;
     std::deque<int> waiting;            // indexes not yet taken, in the order to take them
     std::atomic<bool> cancelled{false};
+    // Results made and not yet handed over; one hand-over call at a time is queued.
+    std::deque<std::pair<int, ThumbnailOutcome>> results;
+    bool handOverQueued = false;
 
     bool take(int* index) {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -122,30 +139,61 @@ ThumbnailOutcome makeOne(BlobFileWriter& reader, const ThumbnailCache* cache,
 
 }  // namespace
 
-// One worker: takes the next photo until none is left or the load is dropped.
+// One worker: takes the next photo until none is left or the load is dropped. Workers run
+// below the UI thread's priority, so that on a busy machine the window still answers.
 void ThumbnailLoader::work(const std::shared_ptr<Job>& job, ThumbnailLoader* loader) {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kWorkerNice);
     int index = 0;
     while (job->take(&index)) {
         const ThumbnailTask& task = job->tasks[index];
-        const ThumbnailOutcome outcome = makeOne(*job->reader, job->cache.get(), task, job->box);
+        ThumbnailOutcome outcome = makeOne(*job->reader, job->cache.get(), task, job->box);
+        bool queue = false;
+        {
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            job->results.emplace_back(index, std::move(outcome));
+            queue = !job->handOverQueued;
+            job->handOverQueued = true;
+        }
         // Queued to the loader's thread; dropped there when the job is no longer current.
-        QMetaObject::invokeMethod(
-            loader, [loader, job, index, outcome] { loader->receive(job, index, outcome); },
-            Qt::QueuedConnection);
+        if (queue)
+            QMetaObject::invokeMethod(loader, [loader, job] { loader->handOver(job); },
+                                      Qt::QueuedConnection);
     }
 }
 
-void ThumbnailLoader::receive(const std::shared_ptr<Job>& job, int index,
-                              const ThumbnailOutcome& outcome) {
-    if (job != m_job) return;
-    ++m_done;
-    if (!outcome.image.isNull()) ++(outcome.fromCache ? m_fromCache : m_made);
-    emit thumbnailReady(index, outcome.image, outcome.error);
-    if (job != m_job) return;   // a receiver started or cancelled a load
-    emit progress(m_done, m_total);
-    if (m_done == m_total) {
-        m_job.reset();
-        emit finished();
+// Delivers the results made so far, for a few milliseconds at most: results that come fast
+// (from the cache) then reach the view in portions, and the window goes on answering between
+// them.
+void ThumbnailLoader::handOver(const std::shared_ptr<Job>& job) {
+    QElapsedTimer spent;
+    spent.start();
+    while (job == m_job) {
+        std::pair<int, ThumbnailOutcome> result;
+        {
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            if (job->results.empty()) {
+                job->handOverQueued = false;
+                break;
+            }
+            if (spent.elapsed() >= kHandOverMs) {
+                QMetaObject::invokeMethod(this, [this, job] { handOver(job); },
+                                          Qt::QueuedConnection);
+                break;
+            }
+            result = std::move(job->results.front());
+            job->results.pop_front();
+        }
+        const ThumbnailOutcome& outcome = result.second;
+        ++m_done;
+        if (!outcome.image.isNull()) ++(outcome.fromCache ? m_fromCache : m_made);
+        emit thumbnailReady(result.first, outcome.image, outcome.error);
+        if (job != m_job) return;   // a receiver started or cancelled a load
+        emit progress(m_done, m_total);
+        if (m_done == m_total) {
+            m_job.reset();
+            emit finished();
+            return;
+        }
     }
 }
 

@@ -73,7 +73,7 @@ signals:
 private:
     struct Job;
     static void work(const std::shared_ptr<Job>& job, ThumbnailLoader* loader);
-    void receive(const std::shared_ptr<Job>& job, int index, const ThumbnailOutcome& outcome);
+    void handOver(const std::shared_ptr<Job>& job);
 
     QThreadPool m_pool;
     int m_threads = 1;
