@@ -32,6 +32,10 @@ public:
     bool cut();
     // The last piece lifted (null before the first cut).
     QImage piece() const { return m_piece; }
+    // The last piece at the size it is shown now (resized with its handles); null before.
+    QImage result() const;
+    // Where the last piece lies now, in photo pixels; empty before the first cut.
+    QRectF pieceBox() const;
 
     double zoom() const { return m_zoom; }
     // Changes the zoom by delta percent; zooms below 10 % are refused.

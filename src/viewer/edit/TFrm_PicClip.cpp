@@ -97,9 +97,10 @@ void TFrm_PicClip::apply() {
         return;
     }
     if (!ImageEnVect1->selection().isEmpty()) ImageEnVect1->cut();
-    if (ImageEnVect1->piece().isNull()) {
+    const QImage piece = ImageEnVect1->result();
+    if (piece.isNull()) {
         ui::dialogs::warn(this, QStringLiteral("请先在“剪裁类型”中选择剪裁方式，在照片上选出要剪裁的区域。"));
         return;
     }
-    if (edit::writeResult(this, ImageEnVect1->piece(), PhotoFile)) accept();
+    if (edit::writeResult(this, piece, PhotoFile)) accept();
 }

@@ -16,7 +16,8 @@ class ClipCanvas;
 // "应用(&S)" writing that piece as the new picture into PhotoFile (in the format its
 // extension names) and closing with OK.
 //
-// The piece written is the selection's bounding box; outside the selection's shape it is
+// The piece can be moved and resized with its corner handles. The piece written is the
+// selection's bounding box, at the size the handles gave it; outside the selection's shape it is
 // transparent, or white in formats without transparency. "应用(&S)" with a selection drawn but
 // not yet lifted lifts it first; with neither it asks for a selection and stays open. A photo
 // that cannot be read leaves the area empty and "应用(&S)" says so; a failed write is told and

@@ -513,6 +513,37 @@ private slots:
         QVERIFY(checkedInside > 1000);
     }
 
+    void cropPieceMovesAndResizesWithItsHandles() {
+        const QImage photo = chart(200, 150);
+        TFrm_PicClip dlg;
+        dlg.PhotoFile = writePhoto(QStringLiteral("r.png"), photo);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* canvas = dlg.ImageEnVect1;
+        canvas->zoomBy(100 - canvas->zoom());
+        dlg.ActRectClip->trigger();
+        drag(canvas, {{40, 30}, {120, 90}});
+        dlg.ActCut->trigger();
+        const QRectF lifted = canvas->pieceBox();
+        QCOMPARE(lifted.size(), QSizeF(80, 60));
+
+        drag(canvas, {{80, 60}, {90, 65}, {100, 70}});   // the body moves it
+        QCOMPARE(canvas->pieceBox(), lifted.translated(20, 10));
+        const QPointF corner = canvas->pieceBox().bottomRight() - QPointF(2, 2);
+        drag(canvas, {corner, corner + QPointF(20, 15), corner + QPointF(40, 30)});   // a handle resizes it
+        QVERIFY(std::abs(canvas->pieceBox().width() - 120) <= 1);
+        QVERIFY(std::abs(canvas->pieceBox().height() - 90) <= 1);
+        QCOMPARE(canvas->pieceBox().topLeft(), lifted.topLeft() + QPointF(20, 10));
+
+        dlg.ActApply->trigger();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        const QImage saved = readBack(dlg.PhotoFile);
+        QVERIFY(std::abs(saved.width() - 120) <= 1 && std::abs(saved.height() - 90) <= 1);
+        // Stretched by 1.5 both ways: the pixel at (60, 45) shows the photo's (40 + 40, 30 + 30).
+        QVERIFY(near(saved.pixel(60, 45), photo.pixel(80, 60), 3));
+        QVERIFY(near(saved.pixel(15, 75), photo.pixel(50, 80), 3));
+    }
+
     void cropWithoutSelectionOrCloseWritesNothing() {
         TFrm_PicClip dlg;
         dlg.PhotoFile = writePhoto(QStringLiteral("keep.png"), chart(60, 40));
