@@ -30,6 +30,7 @@
 #include "viewer/edit/ClipCanvas.h"
 #include "viewer/edit/TFrm_PicClip.h"
 #include "viewer/edit/TFrm_PicColor.h"
+#include "viewer/edit/TFrm_PicFrame.h"
 #include "viewer/edit/TFrm_Rotate.h"
 
 namespace {
@@ -171,6 +172,15 @@ private slots:
         QVERIFY(saveEnabled(*v));
         QVERIFY(!v->canUndo());
         QVERIFY(m_messages.isEmpty());
+    }
+
+    void frameOkWithoutAFrameMarksThePhotoModified() {
+        auto v = openViewer();
+        const QImage before = v->ImageEn1()->image().convertToFormat(QImage::Format_RGB32);
+        testsupport::whenModal<TFrm_PicFrame>([](TFrm_PicFrame* d) { d->BtnOK->click(); });
+        v->run(QStringLiteral("ActPicFrame"));
+        QVERIFY(saveEnabled(*v));
+        QCOMPARE(v->ImageEn1()->image().convertToFormat(QImage::Format_RGB32), before);
     }
 
     void cancelledDialogChangesNothing() {
