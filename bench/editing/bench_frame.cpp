@@ -1,10 +1,13 @@
 // The frame pipeline (frame file decoded, stretched over the photo, inverted when its corner
 // is black, blended by its red channel and flattened) on a 24 MP photo, against a full-size
-// decode of the same photo's JPEG file; and the colour and rotate dialogs' live preview step
-// on the reduced copy they work on. Runs interleaved, prints medians and ratios.
+// decode of the same photo's JPEG file; and the colour and rotate dialogs' live preview steps:
+// the image work alone, and a whole slider or spin step of the real dialog opened on the
+// 24 MP file, repainted. Prints medians and ratios.
 //
-//   build/bench/editing/bench_frame [rounds]
-#include <QCoreApplication>
+//   build/bench/editing/bench_frame [rounds]      (offscreen unless a display is set)
+#include <QApplication>
+#include <QLineEdit>
+#include <QSlider>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -22,6 +25,9 @@
 #include "viewer/edit/EditedPhoto.h"
 #include "viewer/edit/FrameMask.h"
 #include "viewer/edit/FramePictures.h"
+#include "viewer/edit/TFrm_PicColor.h"
+#include "viewer/edit/TFrm_Rotate.h"
+#include "platform/image/ImageView.h"
 
 namespace {
 
@@ -47,7 +53,9 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     image::installCodecs();
     QTemporaryDir dir;
@@ -84,6 +92,28 @@ int main(int argc, char** argv) {
         rotate.push_back(t.nsecsElapsed() / 1e6);
         if (c.isNull() || o.isNull()) return 1;
     }
+    // Whole steps in the dialogs: the handler and the repaint of the preview it changed.
+    std::vector<double> colourStep, rotateStep;
+    {
+        TFrm_PicColor colourDialog;
+        colourDialog.PhotoFile = photoFile;
+        colourDialog.show();
+        TFrm_Rotate rotateDialog;
+        rotateDialog.PhotoFile = photoFile;
+        rotateDialog.show();
+        QApplication::processEvents();
+        for (int r = 0; r < rounds * 4; ++r) {
+            QElapsedTimer t;
+            t.start();
+            colourDialog.TrackBar2->setValue(-100 + 10 * r);
+            colourDialog.ImageEnView1->viewport()->repaint();
+            colourStep.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            rotateDialog.Edit1->setText(QString::number(1 + r));
+            rotateDialog.ImageEnView1->viewport()->repaint();
+            rotateStep.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
     const double d = median(decode), f = median(frame);
     std::printf("photo 6000x4000 JPEG, %d rounds, medians\n", rounds);
     std::printf("  full-size decode (baseline)    %8.1f ms\n", d);
@@ -92,5 +122,7 @@ int main(int argc, char** argv) {
                 preview.height(), median(colour));
     std::printf("  rotate preview step %dx%d %8.1f ms   (one frame: 16.7 ms)\n", preview.width(),
                 preview.height(), median(rotate));
+    std::printf("  colour dialog slider step, 24 MP file, repainted %6.1f ms   (one frame: 16.7 ms)\n", median(colourStep));
+    std::printf("  rotate dialog spin step, 24 MP file, repainted   %6.1f ms   (one frame: 16.7 ms)\n", median(rotateStep));
     return 0;
 }
