@@ -56,6 +56,7 @@
 
 #include "albums/TTreeMaker.h"
 #include "albums/TreeHooks.h"
+#include "photos/BlobFiles.h"
 #include "photos/PhotoBrowser.h"
 #include "photos/PhotoSearchModel.h"
 #include "photos/TFrm_Search.h"
@@ -65,6 +66,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Cursor.h"
+#include "platform/image/Thumbnails.h"
 #include "store/PhotoLibrary.h"
 #include "ui/Utils.h"
 
@@ -409,7 +411,38 @@ public:
         return v;
     }
 
+    // Where the time of one thumbnail goes, on this thread: the bytes read from the library,
+    // the thumbnail made from them, and djpeg of the same photo's file.
+    void breakdown() {
+        photos::BlobFileWriter reader(m_library->path());
+        db::Cursor ids(m_library->AdoConn(),
+                       QStringLiteral("select id from picture where album_id=%1 limit 9").arg(m_bigAlbum));
+        std::vector<double> read, made, djpeg;
+        for (size_t i = 0; ids.next(); ++i) {
+            QElapsedTimer t;
+            t.start();
+            QByteArray bytes;
+            QString name;
+            reader.read(ids.integer(0), &bytes, &name, nullptr);
+            read.push_back(ms(t));
+            t.restart();
+            image::makeThumbnailFromData(bytes, name, photos::PhotoBrowser::thumbnailBox());
+            made.push_back(ms(t));
+            t.restart();
+            QProcess process;
+            process.start(QStringLiteral("djpeg"), {QStringLiteral("-scale"), QStringLiteral("1/8"),
+                                                    QStringLiteral("-outfile"), QStringLiteral("/dev/null"),
+                                                    m_bigFiles[m_bigRows[i % m_bigRows.size()]]});
+            process.waitForFinished(-1);
+            djpeg.push_back(ms(t));
+        }
+        std::printf("\none large photo on one thread (median of 9): bytes from the library %.1f ms, "
+                    "thumbnail from them %.1f ms, djpeg -scale 1/8 %.1f ms\n",
+                    median(read), median(made), median(djpeg));
+    }
+
     void thumbnails() {
+        breakdown();
         const QString temp = ui::GetAppTempDir();
         ui::DeleteTempFiles();
         const qint64 tempBefore = bytesUnder(temp);
