@@ -6,7 +6,8 @@
 //    resize with its Lanczos and Catrom filters, on the same pixels held by each side.
 // 2. A 45 degree rotation of the 6000 x 4000 picture against GraphicsMagick++'s rotate.
 // 3. Transitions at 1920 x 1080 into an offscreen image: frames painted in 500 ms per effect,
-//    frames per second and the longest gap between two frames.
+//    frames per second, the longest gap between two frames, and the longest frame in CPU
+//    time of the painting thread (the gap less what other programs took).
 // Our side and GraphicsMagick's run interleaved, the same number of times; medians reported.
 // Both sides use the machine's cores: GraphicsMagick's OpenMP threads are set to the count
 // Qt's thread pool uses.
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "platform/image/ImageProcessing.h"
@@ -47,6 +49,13 @@ QImage photoLike(int width, int height, int seed) {
         }
     }
     return image;
+}
+
+// CPU time of the calling thread: a frame's own work, without time lost to other programs.
+qint64 threadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 double median(std::vector<double> v) {
@@ -81,8 +90,8 @@ void transitions() {
     const QImage to = photoLike(size.width(), size.height(), 5);
     QImage target(size, QImage::Format_RGB32);
     std::printf("\nTransitions at 1920 x 1080, 500 ms each (offscreen image target)\n");
-    std::printf("effect  frames    fps   longest gap ms   set-up ms\n");
-    double worstFps = 1e9, worstGap = 0;
+    std::printf("effect  frames    fps   longest gap ms   longest frame CPU ms   set-up ms\n");
+    double worstFps = 1e9, worstGap = 0, worstCpu = 0;
     for (int effect = 1; effect <= image::Transition::kEffectCount; ++effect) {
         QElapsedTimer setup;
         setup.start();
@@ -92,11 +101,13 @@ void transitions() {
         QElapsedTimer clock;
         clock.start();
         int frames = 0;
-        qint64 last = 0, longest = 0;
+        qint64 last = 0, longest = 0, longestCpu = 0;
         for (;;) {
             const qint64 now = clock.nsecsElapsed();
             const double t = std::min(1.0, now / 500e6);
+            const qint64 cpu = threadCpuNs();
             tr.paint(painter, target.rect(), t);
+            longestCpu = std::max(longestCpu, threadCpuNs() - cpu);
             ++frames;
             const qint64 done = clock.nsecsElapsed();
             longest = std::max(longest, done - last);
@@ -108,11 +119,13 @@ void transitions() {
         const double fps = frames / (last / 1e9);
         worstFps = std::min(worstFps, fps);
         worstGap = std::max(worstGap, longest / 1e6);
-        std::printf("%6d  %6d  %6.1f   %14.1f   %9.1f\n", effect, frames, fps, longest / 1e6,
-                    setupMs);
+        worstCpu = std::max(worstCpu, longestCpu / 1e6);
+        std::printf("%6d  %6d  %6.1f   %14.1f   %20.1f   %9.1f\n", effect, frames, fps,
+                    longest / 1e6, longestCpu / 1e6, setupMs);
         std::fflush(stdout);
     }
-    std::printf("slowest effect %.1f fps, longest gap %.1f ms\n", worstFps, worstGap);
+    std::printf("slowest effect %.1f fps, longest gap %.1f ms, longest frame CPU %.1f ms\n",
+                worstFps, worstGap, worstCpu);
 }
 
 }  // namespace

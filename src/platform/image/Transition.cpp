@@ -1,10 +1,10 @@
 #include "platform/image/Transition.h"
 
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRect>
-#include <QRegion>
 #include <QSize>
 
 #include <algorithm>
@@ -121,22 +121,26 @@ void compose(TransitionCache& c, double t) {
     c.composedLimit = std::max<uint32_t>(limit, 1);
 }
 
-// The strips of the blinds (or the squares of the checkerboard) revealed at `t`.
-QRegion blinds(const QRect& r, double t, bool horizontal) {
-    QRegion region;
+// The parts of the area that show the new picture, as plain rectangles: copying them is
+// much faster than clipping to a region of many rectangles.
+using Rects = QList<QRect>;
+
+// The strips of the blinds revealed at `t`.
+Rects blinds(const QRect& r, double t, bool horizontal) {
+    Rects region;
     const int length = horizontal ? r.height() : r.width();
     for (int i = 0; i < kBlinds; ++i) {
         const int start = length * i / kBlinds, end = length * (i + 1) / kBlinds;
         const int open = int(std::ceil((end - start) * t));
-        region += horizontal ? QRect(r.left(), r.top() + start, r.width(), open)
-                             : QRect(r.left() + start, r.top(), open, r.height());
+        region << (horizontal ? QRect(r.left(), r.top() + start, r.width(), open)
+                              : QRect(r.left() + start, r.top(), open, r.height()));
     }
     return region;
 }
 
-QRegion checkerboard(const QRect& r, double t) {
+Rects checkerboard(const QRect& r, double t) {
     const int cell = std::max(1, std::min(r.width(), r.height()) / kChecker);
-    QRegion region;
+    Rects region;
     // The white squares fill in the first half, the black ones in the second, each from
     // its left edge.
     for (int row = 0; row * cell < r.height(); ++row)
@@ -145,7 +149,7 @@ QRegion checkerboard(const QRect& r, double t) {
             const double local = std::clamp(second ? 2 * t - 1 : 2 * t, 0.0, 1.0);
             const int open = int(std::ceil(cell * local));
             if (open > 0)
-                region += QRect(r.left() + col * cell, r.top() + row * cell, open, cell);
+                region << QRect(r.left() + col * cell, r.top() + row * cell, open, cell);
         }
     return region;
 }
@@ -153,6 +157,14 @@ QRegion checkerboard(const QRect& r, double t) {
 QRect centred(const QRect& r, double fraction) {
     const int w = int(std::round(r.width() * fraction)), h = int(std::round(r.height() * fraction));
     return {r.left() + (r.width() - w) / 2, r.top() + (r.height() - h) / 2, w, h};
+}
+
+// The area outside `hole` (which lies inside `r`) as four bands.
+Rects around(const QRect& r, const QRect& hole) {
+    return {QRect(r.left(), r.top(), r.width(), hole.top() - r.top()),
+            QRect(r.left(), hole.bottom() + 1, r.width(), r.bottom() - hole.bottom()),
+            QRect(r.left(), hole.top(), hole.left() - r.left(), hole.height()),
+            QRect(hole.right() + 1, hole.top(), r.right() - hole.right(), hole.height())};
 }
 
 }  // namespace
@@ -199,10 +211,13 @@ void Transition::paint(QPainter& p, const QRect& area, double t) const {
     p.setClipRect(r, Qt::IntersectClip);
     auto drawFrom = [&](QPoint at = {}) { p.drawImage(r.topLeft() + at, c.from); };
     auto drawTo = [&](QPoint at = {}) { p.drawImage(r.topLeft() + at, c.to); };
-    auto revealTo = [&](const QRegion& region) {
+    auto revealTo = [&](const Rects& rects) {
         drawFrom();
-        p.setClipRegion(region.intersected(r), Qt::IntersectClip);
-        drawTo();
+        for (const QRect& part : rects) {
+            const QRect inside = part.intersected(r);
+            if (!inside.isEmpty())
+                p.drawImage(inside.topLeft(), c.to, inside.translated(-r.topLeft()));
+        }
     };
 
     if (t <= 0.0) {
@@ -212,10 +227,10 @@ void Transition::paint(QPainter& p, const QRect& area, double t) const {
     } else {
         const int dx = int(std::round(w * t)), dy = int(std::round(h * t));
         switch (m_effect) {
-        case WipeRight: revealTo(QRect(r.left(), r.top(), dx, h)); break;
-        case WipeLeft: revealTo(QRect(r.right() + 1 - dx, r.top(), dx, h)); break;
-        case WipeDown: revealTo(QRect(r.left(), r.top(), w, dy)); break;
-        case WipeUp: revealTo(QRect(r.left(), r.bottom() + 1 - dy, w, dy)); break;
+        case WipeRight: revealTo({QRect(r.left(), r.top(), dx, h)}); break;
+        case WipeLeft: revealTo({QRect(r.right() + 1 - dx, r.top(), dx, h)}); break;
+        case WipeDown: revealTo({QRect(r.left(), r.top(), w, dy)}); break;
+        case WipeUp: revealTo({QRect(r.left(), r.bottom() + 1 - dy, w, dy)}); break;
         case SlideFromLeft: drawFrom(); drawTo({dx - w, 0}); break;
         case SlideFromRight: drawFrom(); drawTo({w - dx, 0}); break;
         case SlideFromTop: drawFrom(); drawTo({0, dy - h}); break;
@@ -236,8 +251,8 @@ void Transition::paint(QPainter& p, const QRect& area, double t) const {
             break;
         case BlindsHorizontal: revealTo(blinds(r, t, true)); break;
         case BlindsVertical: revealTo(blinds(r, t, false)); break;
-        case BoxOut: revealTo(centred(r, t)); break;
-        case BoxIn: revealTo(QRegion(r).subtracted(centred(r, 1 - t))); break;
+        case BoxOut: revealTo({centred(r, t)}); break;
+        case BoxIn: revealTo(around(r, centred(r, 1 - t))); break;
         case ZoomIn:
             drawFrom();
             p.drawImage(centred(r, t), c.to);
@@ -272,13 +287,13 @@ void Transition::paint(QPainter& p, const QRect& area, double t) const {
         case Checkerboard: revealTo(checkerboard(r, t)); break;
         case BarnDoorOpen: {
             const int open = int(std::round(w * t / 2));
-            revealTo(QRect(r.left() + w / 2 - open, r.top(), 2 * open, h));
+            revealTo({QRect(r.left() + w / 2 - open, r.top(), 2 * open, h)});
             break;
         }
         case BarnDoorClose: {
             const int closed = int(std::round(w * t / 2));
-            revealTo(QRegion(r.left(), r.top(), closed, h) +
-                     QRegion(r.right() + 1 - closed, r.top(), closed, h));
+            revealTo({QRect(r.left(), r.top(), closed, h),
+                      QRect(r.right() + 1 - closed, r.top(), closed, h)});
             break;
         }
         case RandomPoints:
