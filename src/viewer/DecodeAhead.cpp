@@ -49,6 +49,14 @@ void DecodeAhead::want(std::vector<Key> next) {
     m_changed.notify_all();
 }
 
+void DecodeAhead::setBudget(qint64 bytes) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_budget = bytes;
+    }
+    m_changed.notify_all();
+}
+
 void DecodeAhead::forget(const QString& path) {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_cache, [&](const Entry& e) { return e.key.path == path; });

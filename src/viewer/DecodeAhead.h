@@ -41,6 +41,7 @@ public:
     image::LoadResult take(const Key& key);
     // The pictures wanted next, most wanted first; replaces the previous list.
     void want(std::vector<Key> next);
+    void setBudget(qint64 bytes);
     // Forgets every picture of `path` (its file was rewritten).
     void forget(const QString& path);
 
@@ -59,7 +60,7 @@ private:
     qint64 heldBytes() const;
     bool wanted(const Key& key) const;
 
-    const qint64 m_budget;
+    qint64 m_budget;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Key> m_wanted;

@@ -17,6 +17,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QStatusBar>
 #include <QToolBar>
@@ -58,7 +59,7 @@ namespace {
 
 constexpr int kPanelWidths[] = {200, 80, 80, 150, 80, 50};
 constexpr int kTransitionMs = 500;
-constexpr int kScreensAhead = 5;   // memory for pictures decoded ahead, in decoded screens
+constexpr int kScreensAhead = 6;   // memory for pictures decoded ahead, in decoded screens
 const QColor kGrey(128, 128, 128);
 
 QString u8(const char* text) { return QString::fromUtf8(text); }
@@ -98,8 +99,6 @@ TFrm_View::TFrm_View(const ViewerContext& context, QWidget* parent)
     createToolBar();
     createStatusBar();
     m_overlay = new TransitionOverlay(m_view->viewport());
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->size() : QSize(1920, 1080);
     // Neighbours are named once the event queue is empty: a key held down shows each photo
     // without writing the files of photos it passes at once.
     m_aheadTimer = new QTimer(this);
@@ -112,8 +111,8 @@ TFrm_View::TFrm_View(const ViewerContext& context, QWidget* parent)
             // Decoding ahead only saves time; the photo itself reports its own errors when shown.
         }
     });
-    m_ahead = std::make_unique<DecodeAhead>(qint64(kScreensAhead) * screenSize.width() *
-                                            screenSize.height() * 4);
+    m_ahead = std::make_unique<DecodeAhead>(0);
+    setAheadBudget();
 
     connect(m_view, &image::ImageView::zoomChanged, this, [this](double percent) {
         m_panels[4]->setText(QString::number(std::lround(percent)) + u'%');
@@ -361,6 +360,8 @@ void TFrm_View::registerHandlers() {
             }
         }
         if (!viewer::edit::runEditingDialog(which, this, m_shownPath)) return;
+        m_ahead->forget(m_shownPath);
+        ++m_imageSerial;
         QString error;
         if (!viewer::edit::reloadKeepingZoom(m_view, m_shownPath, &error)) {
             ui::dialogs::warn(this, QStringLiteral("无法读取修改后的照片：") + error);
@@ -465,27 +466,31 @@ void TFrm_View::LoadCurrentPhoto() {
     bool gone = false;
     const QString path = m_context.browser->ensureTempFile(row, &gone);
     if (!gone) {
-        const QImage from = m_view->viewport()->grab().toImage();
+        const QImage from = shownFrame();
         m_shownId = m_context.browser->rowId(row).toLongLong();
         if (showFile(path, m_rule)) {
             m_lastEffect = image::transitionEffect(random, &m_rng);
-            m_overlay->start(m_lastEffect, from, m_view->viewport()->grab().toImage(), kTransitionMs);
+            // The new frame is drawn when the transition first paints, after the picture is
+            // ready; it is kept as the old frame of the next change while nothing moves.
+            m_overlay->start(m_lastEffect, from, [this] { return shownFrame(); }, kTransitionMs);
         }
         m_aheadTimer->start();
     }
     m_panels[0]->setText(u' ' + m_context.browser->ListView1()->caption(row));
 }
 
-// Clears the area and shows the file decoded at the size it is shown. Any undo step belongs to
-// the picture shown before and is dropped, so that undo never brings back another photo.
+// Shows the file decoded at the size it is shown, in place of the picture shown so far (an
+// empty area when the file cannot be read). Any undo step belongs to the picture shown before
+// and is dropped, so that undo never brings back another photo.
 bool TFrm_View::showFile(const QString& path, ZoomRule rule) {
-    m_view->clear();
     m_undo = QImage();
     m_redo = QImage();
     m_camera = {};
     m_shownPath = path;
+    ++m_imageSerial;
     const image::LoadResult loaded = m_ahead->take({path, decodeLimit(path, rule)});
     if (!loaded.ok()) {
+        m_view->clear();
         ui::ShowNotice(loaded.error, ui::NoticeError);
         return false;
     }
@@ -514,7 +519,27 @@ QSize TFrm_View::decodeLimit(const QString& path, ZoomRule rule) const {
         shown = photos::fitToWidthSize(m_view, full);
     else if (rule == ZoomRule::FitShrink && (full.width() > area.width() || full.height() > area.height()))
         shown = QSizeF(full).scaled(QSizeF(area), Qt::KeepAspectRatio);
-    return photos::decodeLimitFor(full, shown);
+    // JPEGs decode fastest at a scale of n/8: ask for the smallest such scale that still has
+    // the pixels shown, so that the decoder scales nothing itself; the view scales on drawing.
+    const QSize target = photos::decodeLimitFor(full, shown);
+    if (target.isEmpty()) return {};
+    const QSize fitted = full.scaled(target, Qt::KeepAspectRatio);
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        const QSize dct((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8);
+        if (dct.width() >= fitted.width() && dct.height() >= fitted.height())
+            return photos::decodeLimitFor(full, QSizeF(dct));
+    }
+    return {};
+}
+
+// A few decoded screens of the larger of the screen and the photo area.
+void TFrm_View::setAheadBudget() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->size() : QSize(1920, 1080);
+    const QSize area = m_view->maximumViewportSize();
+    const qint64 pixels = std::max(qint64(screenSize.width()) * screenSize.height(),
+                                   qint64(area.width()) * area.height());
+    m_ahead->setBudget(kScreensAhead * pixels * 4);
 }
 
 // Names the next two photos (wrapping, as Space does) and the previous one to be decoded
@@ -537,6 +562,21 @@ void TFrm_View::decodeNeighbours() {
     }
     m_ahead->want(std::move(next));
     m_context.browser->tempFiles().setPinned(pinned);
+}
+
+// The photo area as it is drawn now, without the transition over it. The last frame drawn is
+// reused while picture, zoom, scrolling, size and background are the same.
+QImage TFrm_View::shownFrame() {
+    QWidget* area = m_view->viewport();
+    const FrameState state{m_imageSerial, m_view->zoom(), m_view->horizontalScrollBar()->value(),
+                           m_view->verticalScrollBar()->value(), area->size(), m_view->background().rgb()};
+    if (!(state == m_frameState) || m_frame.isNull()) {
+        m_frame = QImage(area->size(), QImage::Format_RGB32);
+        m_frame.fill(m_view->background());
+        area->render(&m_frame, {}, {}, QWidget::DrawWindowBackground);
+        m_frameState = state;
+    }
+    return m_frame;
 }
 
 void TFrm_View::applyZoom(ZoomRule rule) {
@@ -622,6 +662,11 @@ void TFrm_View::keyPressEvent(QKeyEvent* event) {
     TFrmBase::keyPressEvent(event);
 }
 
+void TFrm_View::resizeEvent(QResizeEvent* event) {
+    TFrmBase::resizeEvent(event);
+    if (m_ahead) setAheadBudget();
+}
+
 void TFrm_View::closeEvent(QCloseEvent* event) {
     m_overlay->finish();
     TFrmBase::closeEvent(event);
@@ -659,6 +704,7 @@ void TFrm_View::quickEdit(const std::function<QImage(const QImage&)>& op, bool r
         const image::PixelFormat shownFormat =
             image::pixelFormatOf(after) == image::pixelFormatOf(before) ? format : image::PixelFormat{};
         m_view->setImage(after, shownFormat);
+        ++m_imageSerial;
         UpdateCaptionAndStatus();
     }
     MarkModified();
@@ -669,6 +715,7 @@ void TFrm_View::undo() {
         m_redo = m_view->image();
         m_redoFormat = m_view->pixelFormat();
         m_view->setImage(m_undo, m_undoFormat);
+        ++m_imageSerial;
         m_undo = QImage();
         UpdateCaptionAndStatus();
     }
@@ -680,6 +727,7 @@ void TFrm_View::redo() {
         m_undo = m_view->image();
         m_undoFormat = m_view->pixelFormat();
         m_view->setImage(m_redo, m_redoFormat);
+        ++m_imageSerial;
         m_redo = QImage();
         UpdateCaptionAndStatus();
     }

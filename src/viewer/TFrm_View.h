@@ -79,6 +79,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -96,6 +97,8 @@ private:
     bool showFile(const QString& path, ZoomRule rule);
     QSize decodeLimit(const QString& path, ZoomRule rule) const;
     void decodeNeighbours();
+    void setAheadBudget();
+    QImage shownFrame();
     void applyZoom(ZoomRule rule);
     QImage fullImage(QString* error);
     void showZoom();
@@ -143,6 +146,19 @@ private:
     image::PixelFormat m_undoFormat;
     QImage m_redo;
     image::PixelFormat m_redoFormat;
+    // The last frame of the photo area drawn for a transition, and what it showed.
+    struct FrameState {
+        int image = 0;
+        double zoom = 0;
+        int scrollX = 0;
+        int scrollY = 0;
+        QSize size;
+        QRgb background = 0;
+        bool operator==(const FrameState&) const = default;
+    };
+    int m_imageSerial = 0;   // changes with every picture set into the view
+    QImage m_frame;
+    FrameState m_frameState;
     std::mt19937 m_rng{std::random_device{}()};
     int m_lastEffect = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include "platform/image/Transition.h"
@@ -27,30 +28,46 @@ TransitionOverlay::TransitionOverlay(QWidget* covered) : QWidget(covered) {
 
 TransitionOverlay::~TransitionOverlay() = default;
 
-void TransitionOverlay::start(int effect, const QImage& from, const QImage& to, int milliseconds) {
+void TransitionOverlay::start(int effect, const QImage& from, std::function<QImage()> to,
+                              int milliseconds) {
     finish();
-    if (effect == 0 || to.isNull()) return;
-    m_transition = std::make_unique<image::Transition>(effect, from, to);
+    if (effect == 0 || !to) return;
+    m_effect = effect;
+    m_from = from;
+    m_to = std::move(to);
     m_t = 0.0;
     setGeometry(parentWidget()->rect());
     show();
     raise();
     m_animation->setDuration(milliseconds);
     m_animation->start();
+    // Once the command that started it has returned.
+    QTimer::singleShot(0, this, [this, serial = ++m_serial] {
+        if (serial != m_serial || !m_to || m_transition) return;
+        m_transition = std::make_unique<image::Transition>(m_effect, m_from, m_to());
+        update();
+    });
 }
 
 void TransitionOverlay::finish() {
     if (m_animation->state() != QAbstractAnimation::Stopped) m_animation->stop();
     m_transition.reset();
+    m_to = nullptr;
+    m_from = QImage();
     m_t = 1.0;
     hide();
 }
 
-bool TransitionOverlay::running() const { return m_transition != nullptr; }
+bool TransitionOverlay::running() const { return m_to != nullptr; }
 
 void TransitionOverlay::paintEvent(QPaintEvent*) {
-    if (!m_transition) return;
+    if (!m_to) return;
     QPainter painter(this);
+    if (!m_transition) {
+        // The new picture is not taken yet: the old one stays.
+        painter.drawImage(rect(), m_from);
+        return;
+    }
     m_transition->paint(painter, rect(), m_t);
 }
 

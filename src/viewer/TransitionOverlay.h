@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QWidget>
@@ -21,7 +22,8 @@ public:
     explicit TransitionOverlay(QWidget* covered);
     ~TransitionOverlay() override;
 
-    void start(int effect, const QImage& from, const QImage& to, int milliseconds);
+    // `to` is asked for the new picture when the first frame is painted.
+    void start(int effect, const QImage& from, std::function<QImage()> to, int milliseconds);
     void finish();
     bool running() const;
 
@@ -31,8 +33,12 @@ protected:
 
 private:
     std::unique_ptr<image::Transition> m_transition;
+    int m_effect = 0;
+    QImage m_from;
+    std::function<QImage()> m_to;
     QVariantAnimation* m_animation = nullptr;
     double m_t = 1.0;
+    int m_serial = 0;   // starts so far
 };
 
 }  // namespace viewer

@@ -421,7 +421,7 @@ private slots:
                               "放大照片", "缩小照片", "合适大小", "实际大小", "适应宽度", "适应高度", "-", "全屏幕显示"}));
         QCOMPARE(captions(bar->actions()[2]->menu()->actions()),
                  (QStringList{"撤消(&U)", "重做(&R)(hidden)", "-", "调整大小", "照片旋转", "照片翻转", "-", "色阶调整",
-                              "颜色均衡(hidden)", "-(hidden)", "照片剪裁(hidden)"}));
+                              "颜色均衡(hidden)", "-(hidden)", "照片剪裁"}));
         QMenu* popup = v->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
         QCOMPARE(captions(popup->actions()),
                  (QStringList{"幻灯放映", "设为墙纸", "-", "第一张", "上一张", "下一张", "最后一张", "-", "放大照片",
