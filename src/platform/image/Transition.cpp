@@ -10,24 +10,38 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
 namespace image {
 
+namespace {
+
+// The turning moments (1..65535) of a dissolve over one area size: the pixel indexes sorted
+// by moment, and where each moment begins in that order. Built once per size and shared by
+// every later transition, which only picks its own starting moment.
+struct DissolveMap {
+    QSize size;
+    int block = 0;
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> momentStart;   // 65537 entries
+};
+
+}  // namespace
+
 // What the frames of one area size are drawn from: both pictures at that size, and for the
-// dissolves the moment at which each pixel turns (computed once, read by every frame).
+// dissolves their map and the frame buffer composed up to `composedLimit`.
 class TransitionCache final {
 public:
     QSize size;
     QImage from;
     QImage to;
-    // Dissolves: the pixels in the order they turn, where each turning moment (1..65535)
-    // begins in that order, and the frame buffer composed up to `composedLimit`.
-    std::vector<uint32_t> order;
-    std::vector<uint32_t> momentStart;
+    std::shared_ptr<const DissolveMap> dissolve;
+    uint32_t dissolveOffset = 0;   // moments are counted from here, so patterns differ
     QImage composed;
-    uint32_t composedLimit = 0;
+    int composedLimit = -1;        // -1: not composed yet
 };
 
 namespace {
@@ -91,34 +105,66 @@ std::vector<uint16_t> turnMoments(QSize size, int block, uint32_t seed) {
 
 // The pixel indexes sorted by turning moment (a counting sort), so each frame only copies
 // the pixels that turned since the last one.
-void sortByMoment(TransitionCache& c, const std::vector<uint16_t>& moments) {
-    c.momentStart.assign(65537, 0);
+std::shared_ptr<const DissolveMap> sortedByMoment(QSize size, int block) {
+    const std::vector<uint16_t> moments = turnMoments(size, block, uint32_t(block));
+    auto map = std::make_shared<DissolveMap>();
+    map->size = size;
+    map->block = block;
+    map->momentStart.assign(65537, 0);
     for (const uint16_t m : moments)
-        ++c.momentStart[size_t(m) + 1];
-    std::partial_sum(c.momentStart.begin(), c.momentStart.end(), c.momentStart.begin());
-    std::vector<uint32_t> next(c.momentStart.begin(), c.momentStart.end() - 1);
-    c.order.resize(moments.size());
+        ++map->momentStart[size_t(m) + 1];
+    std::partial_sum(map->momentStart.begin(), map->momentStart.end(), map->momentStart.begin());
+    std::vector<uint32_t> next(map->momentStart.begin(), map->momentStart.end() - 1);
+    map->order.resize(moments.size());
     for (size_t i = 0; i < moments.size(); ++i)
-        c.order[next[moments[i]]++] = uint32_t(i);
+        map->order[next[moments[i]]++] = uint32_t(i);
+    return map;
 }
 
-// Brings the frame buffer to `t`: pixels whose moment is below t * 65536 show `to`.
+// The map of the points dissolve and that of the blocks dissolve, kept for the next
+// transition of the same size (the viewer dissolves every photo change by default).
+std::shared_ptr<const DissolveMap> dissolveMap(QSize size, int block) {
+    static std::mutex mutex;
+    static std::shared_ptr<const DissolveMap> kept[2];
+    std::lock_guard lock(mutex);
+    auto& slot = kept[block > 1 ? 1 : 0];
+    if (!slot || slot->size != size || slot->block != block)
+        slot = sortedByMoment(size, block);
+    return slot;
+}
+
+// Brings the frame buffer to `t`: pixels whose moment, counted from the transition's
+// offset, is below t * 65536 show `to`.
 void compose(TransitionCache& c, double t) {
-    const uint32_t limit = std::min<uint32_t>(65536, uint32_t(t * 65536.0));
-    if (limit < c.composedLimit || c.composedLimit == 0) {
+    const int limit = std::min(65536, int(t * 65536.0));
+    if (limit < c.composedLimit || c.composedLimit < 0) {
         c.composed = c.from.copy();
         c.composedLimit = 0;
     }
+    const DissolveMap& map = *c.dissolve;
     const int w = c.size.width();
     auto* out = reinterpret_cast<QRgb*>(c.composed.bits());
     const auto* in = reinterpret_cast<const QRgb*>(c.to.constBits());
     const qsizetype outStride = c.composed.bytesPerLine() / 4, inStride = c.to.bytesPerLine() / 4;
-    for (uint32_t k = c.momentStart[c.composedLimit]; k < c.momentStart[limit]; ++k) {
-        const uint32_t i = c.order[k];
-        const uint32_t x = i % w, y = i / w;
-        out[y * outStride + x] = in[y * inStride + x];
+    const auto copyMoments = [&](uint32_t first, uint32_t end) {
+        for (uint32_t k = map.momentStart[first]; k < map.momentStart[end]; ++k) {
+            const uint32_t i = map.order[k];
+            const uint32_t x = i % w, y = i / w;
+            out[y * outStride + x] = in[y * inStride + x];
+        }
+    };
+    // The moments [composedLimit, limit) shifted by the offset, wrapping past 65535.
+    const uint32_t first = uint32_t(c.composedLimit) + c.dissolveOffset;
+    const uint32_t end = uint32_t(limit) + c.dissolveOffset;
+    if (end <= 65536) {
+        copyMoments(first, end);
+    } else if (first >= 65536) {
+        copyMoments(first - 65536, end - 65536);
+    } else {
+        copyMoments(first, 65536);
+        copyMoments(0, end - 65536);
     }
-    c.composedLimit = std::max<uint32_t>(limit, 1);
+    c.composedLimit = limit;
 }
 
 // The parts of the area that show the new picture, as plain rectangles: copying them is
@@ -187,11 +233,12 @@ void Transition::prepare(QSize size) const {
     c.size = size;
     c.from = fitted(m_from, size);
     c.to = fitted(m_to, size);
-    c.composedLimit = 0;
+    c.composedLimit = -1;
     if (m_effect == RandomPoints || m_effect == RandomBlocks) {
         const int block = std::max(2, std::min(size.width(), size.height()) / kDissolveBlocks);
-        sortByMoment(c, turnMoments(size, m_effect == RandomPoints ? 1 : block,
-                                    uint32_t(m_effect)));
+        c.dissolve = dissolveMap(size, m_effect == RandomPoints ? 1 : block);
+        static thread_local std::mt19937 rng{std::random_device{}()};
+        c.dissolveOffset = std::uniform_int_distribution<uint32_t>(0, 65535)(rng);
     }
 }
 
