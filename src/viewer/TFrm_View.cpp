@@ -315,6 +315,12 @@ void TFrm_View::registerHandlers() {
         if (m_context.browser->rowCount() > 0) selectAndLoad(m_context.browser->rowCount() - 1);
     });
     add("ActESC", [this] { ActESC(); });
+    // The slide show comes with its own window work; until then the entry says so and keeps
+    // no tick.
+    add("ActAuto", [this] {
+        m_actions.value(QStringLiteral("ActAuto"))->setChecked(false);
+        notAvailable();
+    });
     add("T1Click", [this] {
         CoolBar1->setVisible(CoolBar1->isHidden());
         findChild<QAction*>(QStringLiteral("T1"))->setChecked(!CoolBar1->isHidden());

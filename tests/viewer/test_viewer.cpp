@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <memory>
@@ -40,7 +42,10 @@
 #include "store/PhotoLibrary.h"
 #include "support/ModalDialogs.h"
 #include "support/TestLibrary.h"
+#include "ui/AppPaths.h"
 #include "ui/Dialogs.h"
+#include "ui/HelpWindow.h"
+#include "ui/TFrm_About.h"
 #include "ui/Notice.h"
 #include "ui/TMsgForm.h"
 #include "ui/Utils.h"
@@ -495,9 +500,12 @@ private slots:
         trigger(*v, "ActZoomOut");
         QCOMPARE(view->zoom(), 15.0);
         QCOMPARE(panel(*v, 4), QStringLiteral("15%"));
-        // The wheel's zoom reaches panel 4 through the view's signal.
-        emit view->zoomChanged(123.4);
-        QCOMPARE(panel(*v, 4), QStringLiteral("123%"));
+        // A notch of the wheel: 8 % more, shown in panel 4.
+        view->setZoom(100);
+        QWheelEvent wheel(QPointF(10, 10), view->viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        QCOMPARE(panel(*v, 4), QStringLiteral("108%"));
     }
 
     void toolAndStatusBarToggles() {
@@ -953,6 +961,93 @@ private slots:
         QFile::remove(mountPoint + QStringLiteral("/filler"));
         QCOMPARE(h.rowDump(id), before);
         h.lib.AdoConn().close();
+    }
+
+    // "自动适应窗口" = "True" shows every photo whole, shrinking only; otherwise the viewer opens
+    // at 100 % and later photos wider than the area are fitted to its width.
+    void openingZoomRule() {
+        Host& h = *m_host;
+        {
+            db::Query add(&h.lib.AdoConn());
+            add.setSql(QStringLiteral("select * from picture where 1<>1"));
+            add.open();
+            const QString source = m_dir->filePath(QStringLiteral("big.png"));
+            QVERIFY(markedChart(1600, 1200).save(source));
+            for (const char* name : {"A 大", "B 大"}) {
+                add.append();
+                add.setInteger(QStringLiteral("album_id"), 3);
+                add.setText(QStringLiteral("pic_name"), QString::fromUtf8(name));
+                add.setText(QStringLiteral("file_name"), QStringLiteral("big.png"));
+                add.loadBlobFromFile(QStringLiteral("pic_content"), source);
+                add.post();
+            }
+        }
+        h.selectAlbum(QStringLiteral("空相册"));
+        QCOMPARE(h.browser->rowCount(), 2);
+        auto v = h.viewerAt(0);
+        image::ImageView* view = v->ImageEn1();
+        QCOMPARE(view->zoom(), 100.0);
+        trigger(*v, "ActNext");
+        const double shownWidth = 1600 * view->zoom() / 100;
+        const int areaWidth = view->maximumViewportSize().width();
+        const int bar = view->verticalScrollBar()->sizeHint().width();
+        QVERIFY2(shownWidth <= areaWidth && shownWidth >= areaWidth - bar - 1, qPrintable(QString::number(shownWidth)));
+
+        h.lib.WriteParameter(QStringLiteral("自动适应窗口"), QStringLiteral("True"));
+        for (int row : {0, 1}) {
+            v = h.viewerAt(row);
+            view = v->ImageEn1();
+            const QSize area = view->maximumViewportSize();
+            QVERIFY2(view->zoom() < 100.0, qPrintable(QString::number(view->zoom())));
+            QVERIFY(1600 * view->zoom() / 100 <= area.width() + 0.5);
+            QVERIFY(1200 * view->zoom() / 100 <= area.height() + 0.5);
+            QVERIFY(1600 * view->zoom() / 100 >= area.width() - 1 || 1200 * view->zoom() / 100 >= area.height() - 1);
+            trigger(*v, "ActNextPic");
+            QVERIFY(1200 * view->zoom() / 100 <= view->maximumViewportSize().height() + 0.5);
+        }
+        // Small photos stay at their own size.
+        h.selectAlbum(QStringLiteral("旅行"));
+        v = h.viewerAt(1);
+        QCOMPARE(v->ImageEn1()->zoom(), 100.0);
+    }
+
+    // Options, about and help.
+    void otherCommands() {
+        Host& h = *m_host;
+        QWidget* settingsParent = nullptr;
+        viewer::ViewerContext context = h.context();
+        context.openSettings = [&](QWidget* parent) { settingsParent = parent; };
+        h.browser->selectRow(0);
+        viewer::TFrm_View v(context);
+        v.openSelectedPhoto();
+        trigger(v, "O1");
+        QCOMPARE(settingsParent, &v);
+
+        bool aboutShown = false;
+        testsupport::whenModal<TFrm_About>([&](TFrm_About* about) {
+            aboutShown = true;
+            about->close();
+        });
+        trigger(v, "N35");
+        QVERIFY(aboutShown);
+
+        const QString program = m_dir->filePath(QStringLiteral("program/"));
+        QDir().mkpath(program);
+        QFile page(program + QStringLiteral("help.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body>帮助</body></html>");
+        page.close();
+        ui::paths::setProgramDir(program);
+        trigger(v, "N34");
+        trigger(v, "N34");
+        ui::paths::setProgramDir({});
+        QCOMPARE(v.findChildren<HelpWindow*>().size(), 1);
+        QVERIFY(v.findChild<HelpWindow*>()->isVisible());
+
+        // The slide show is not part of this window yet: the entry says so and keeps no tick.
+        trigger(v, "ActAuto");
+        QVERIFY(!v.action(QStringLiteral("ActAuto"))->isChecked());
+        QCOMPARE(ui::noticeHistory().last().text, QStringLiteral("此功能尚未开放，敬请期待！"));
     }
 
     // ---- decoding ahead -----------------------------------------------------------------
