@@ -126,6 +126,12 @@ void transitions() {
     }
     std::printf("slowest effect %.1f fps, longest gap %.1f ms, longest frame CPU %.1f ms\n",
                 worstFps, worstGap, worstCpu);
+    // The viewer dissolves every photo change: later dissolves of the same size reuse the map.
+    QElapsedTimer again;
+    again.start();
+    const image::Transition next(image::Transition::kRandomPoints, to, from);
+    std::printf("set-up of the next random-points dissolve at this size: %.1f ms\n",
+                again.nsecsElapsed() / 1e6);
 }
 
 }  // namespace
