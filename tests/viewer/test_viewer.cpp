@@ -288,6 +288,23 @@ class TestViewer final : public QObject {
 
     QString tmp() const { return m_dir->filePath(QStringLiteral("tmp")); }
 
+    // Two photos of 1600 × 1200 in the album "空相册", larger than the photo area.
+    void addBigPhotos() {
+        db::Query add(&m_host->lib.AdoConn());
+        add.setSql(QStringLiteral("select * from picture where 1<>1"));
+        add.open();
+        const QString source = m_dir->filePath(QStringLiteral("big.png"));
+        QVERIFY(markedChart(1600, 1200).save(source));
+        for (const char* name : {"A 大", "B 大"}) {
+            add.append();
+            add.setInteger(QStringLiteral("album_id"), 3);
+            add.setText(QStringLiteral("pic_name"), QString::fromUtf8(name));
+            add.setText(QStringLiteral("file_name"), QStringLiteral("big.png"));
+            add.loadBlobFromFile(QStringLiteral("pic_content"), source);
+            add.post();
+        }
+    }
+
 private slots:
     void initTestCase() { image::installCodecs(); }
 
@@ -891,6 +908,19 @@ private slots:
     // photo from the library again.
     void temporaryFileRemovedWhileShown() {
         Host& h = *m_host;
+        {
+            // A photo larger than the area is shown from a reduced decode of its file.
+            addBigPhotos();
+            h.selectAlbum(QStringLiteral("空相册"));
+            auto big = h.viewerAt(0);
+            trigger(*big, "ActNext");
+            QVERIFY(QFile::remove(h.browser->rowTempFile(1)));
+            big->run(QStringLiteral("N68Click"));
+            QCOMPARE(big->ImageEn1()->image().size(), QSize(1200, 1600));
+            QCOMPARE(big->ImageEn1()->image().pixel(1199, 800), kRed);
+            QVERIFY(QFile::exists(h.browser->rowTempFile(1)));
+            h.selectAlbum(QStringLiteral("旅行"));
+        }
         auto v = h.viewerAt(1);
         QVERIFY(QFile::remove(h.browser->rowTempFile(1)));
         v->run(QStringLiteral("N68Click"));
@@ -967,21 +997,7 @@ private slots:
     // at 100 % and later photos wider than the area are fitted to its width.
     void openingZoomRule() {
         Host& h = *m_host;
-        {
-            db::Query add(&h.lib.AdoConn());
-            add.setSql(QStringLiteral("select * from picture where 1<>1"));
-            add.open();
-            const QString source = m_dir->filePath(QStringLiteral("big.png"));
-            QVERIFY(markedChart(1600, 1200).save(source));
-            for (const char* name : {"A 大", "B 大"}) {
-                add.append();
-                add.setInteger(QStringLiteral("album_id"), 3);
-                add.setText(QStringLiteral("pic_name"), QString::fromUtf8(name));
-                add.setText(QStringLiteral("file_name"), QStringLiteral("big.png"));
-                add.loadBlobFromFile(QStringLiteral("pic_content"), source);
-                add.post();
-            }
-        }
+        addBigPhotos();
         h.selectAlbum(QStringLiteral("空相册"));
         QCOMPARE(h.browser->rowCount(), 2);
         auto v = h.viewerAt(0);
