@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -13,16 +14,14 @@
 #include "ui/TFrmBase.h"
 #include "viewer/ViewerContext.h"
 
-#include <functional>
-
 class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QPrinter;
 class QStatusBar;
-class QToolBar;
 class QTimer;
+class QToolBar;
 class QToolButton;
 
 namespace image {
@@ -56,6 +55,8 @@ public:
     // setting "自动适应窗口" for the zoom of this and every later photo.
     void openSelectedPhoto();
     void UpdateCaptionAndStatus();
+    // Shows the selected row's photo with a transition (effect 25, or a random one when
+    // "随机使用切换效果" is "True"); the picture stays as it was when the row is gone.
     void LoadCurrentPhoto();
     // Writes the shown image into the photo's temporary file and its row; false (after telling
     // the user why) when it could not.
