@@ -108,10 +108,11 @@ void DecodeAhead::work() {
         lock.lock();
         m_busy = false;
         const qint64 bytes = result.document.image.sizeInBytes();
-        if (wanted(m_decoding) && heldBytes() + bytes <= m_budget)
+        if (wanted(m_decoding) && result.ok() && heldBytes() + bytes <= m_budget)
             m_cache.push_back({m_decoding, std::move(result)});
         else if (wanted(m_decoding))
-            // Beyond the budget: not held, and not tried again until the list changes.
+            // A failure (told when the photo is shown) or beyond the budget: not held, and not
+            // tried again until the list changes.
             m_wanted.erase(std::remove(m_wanted.begin(), m_wanted.end(), m_decoding), m_wanted.end());
         m_changed.notify_all();
     }

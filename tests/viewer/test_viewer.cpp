@@ -1097,6 +1097,19 @@ private slots:
             QCOMPARE(ahead.take(kb).document.image.size(), QSize(11, 7));
         }
         {
+            // A file that cannot be read is not held: its error comes when it is shown.
+            viewer::DecodeAhead ahead(1 << 20);
+            const QString bad = m_dir->filePath(QStringLiteral("bad.png"));
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture");
+            f.close();
+            ahead.want({{bad, {}}, ka});
+            QTRY_COMPARE(ahead.held(), 1);
+            QVERIFY(!ahead.take({bad, {}}).ok());
+            QCOMPARE(ahead.hits(), 0);
+        }
+        {
             // Room for the first picture only.
             viewer::DecodeAhead ahead(40 * 30 * 4);
             ahead.want({ka, kb});
