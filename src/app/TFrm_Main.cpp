@@ -40,6 +40,7 @@
 #include "photos/TFrm_PicProp.h"
 #include "photos/TFrm_RecycleBin.h"
 #include "photos/TFrm_Search.h"
+#include "show/ScreenSaverInstall.h"
 #include "platform/image/Codecs.h"
 #include "store/Password.h"
 #include "ui/Dialogs.h"
@@ -478,6 +479,9 @@ void TFrm_Main::ItemClick(QObject* sender) {
             search.exec();
             return;
         }
+        case 403:
+            show::runScreenSaverMaker(this, &m_library);
+            return;
         case 409: {
             TFrm_Param settings(m_library, this);
             settings.exec();

@@ -15,6 +15,7 @@
 #include "show/MusicRows.h"
 #include "ui/Dialogs.h"
 #include "ui/FormWidgets.h"
+#include "ui/WaitWindows.h"
 
 namespace show {
 namespace {
@@ -26,19 +27,21 @@ const QString kOpenFilter = QStringLiteral(
 const QString kPause = QStringLiteral("暂停");
 const QString kResume = QStringLiteral("继续");
 
-enum Column { ColTitle = 0, ColFile = 1, ColId = 2 };
+enum Column { ColTitle = 0, ColFile = 1, ColId = 2, ColTempFile = 3 };
 
 }  // namespace
 
-MusicListPage::MusicListPage(db::Query& scratch, QWidget* parent)
-    : QWidget(parent), m_scratch(scratch) {
+MusicListPage::MusicListPage(db::Query& scratch, QWidget* parent, Storage storage)
+    : QWidget(parent), m_scratch(scratch), m_storage(storage) {
+    const bool content = storage == Storage::Content;
     setObjectName(QStringLiteral("MusicListPage"));
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setColumnCount(3);
-    ListView1->setHeaderLabels(
-        {QStringLiteral("标题"), QStringLiteral("文件名"), QStringLiteral("id")});
+    QStringList headers{QStringLiteral("标题"), QStringLiteral("文件名"), QStringLiteral("id")};
+    if (content) headers << QStringLiteral("tempfile");
+    ListView1->setColumnCount(headers.size());
+    ListView1->setHeaderLabels(headers);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -49,12 +52,20 @@ MusicListPage::MusicListPage(db::Query& scratch, QWidget* parent)
     ListView1->setColumnWidth(ColTitle, 120);
     ListView1->setColumnWidth(ColFile, 260);
     ListView1->setColumnWidth(ColId, 1);
+    if (content) {
+        ListView1->setColumnHidden(ColTempFile, true);
+        ListView1->setToolTip(QStringLiteral("由于文件是存储在屏幕保护中，所以尽量选择比较小的文件"));
+    }
 
     sbAdd = ui::button(this, QStringLiteral("增加音乐文件"), "sbAdd");
     sbDel = ui::button(this, QStringLiteral("删除音乐文件"), "sbDel");
     sbPlay = ui::button(this, QStringLiteral("播放"), "sbPlay");
     sbPasue = ui::button(this, kPause, "sbPasue");
     sbStop = ui::button(this, QStringLiteral("停止"), "sbStop");
+    if (content) {
+        sbAdd->setToolTip(QStringLiteral("支持常见的音乐文件，推荐采用比较小的音乐文件"));
+        sbDel->setToolTip(QStringLiteral("删除音乐文件"));
+    }
     Label3 = ui::label(this, QStringLiteral("双击音乐文件，可以试听音乐文件效果"), "Label3");
 
     MediaPlayer1 = new media::MusicPlayer(this);
@@ -78,8 +89,9 @@ MusicListPage::MusicListPage(db::Query& scratch, QWidget* parent)
     connect(sbPlay, &QPushButton::clicked, this, &MusicListPage::sbPlayClick);
     connect(sbPasue, &QPushButton::clicked, this, &MusicListPage::sbPasueClick);
     connect(sbStop, &QPushButton::clicked, this, &MusicListPage::sbStopClick);
-    connect(ListView1, &QTreeWidget::itemSelectionChanged, this,
-            &MusicListPage::ListView1SelectItem);
+    if (!content)
+        connect(ListView1, &QTreeWidget::itemSelectionChanged, this,
+                &MusicListPage::ListView1SelectItem);
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &MusicListPage::sbPlayClick);
     // Queued: the message box must not run inside the back end's own notification.
     connect(MediaPlayer1, &media::MusicPlayer::failed, this, &MusicListPage::MediaPlayer1Failed,
@@ -123,17 +135,21 @@ void MusicListPage::sbAddClick() {
     if (!requireWritable()) return;
     const QStringList files = ui::dialogs::openFiles(this, kOpenTitle, QString(), kOpenFilter);
     if (files.isEmpty()) return;
+    const bool content = m_storage == Storage::Content;
+    if (content) ui::ShowWaitWindow(QStringLiteral("1"), QStringLiteral("系统正在对音乐文件进行压缩处理......"), 0);
     try {
         if (!hasScrFiles(*m_scratch.connection()))
             m_scratch.connection()->execute(QString::fromLatin1(kCreateScrFiles));
-        addMusicFiles(m_scratch, files);
+        addMusicFiles(m_scratch, files, content);
     } catch (const db::DbError& e) {
+        ui::CloseWaitWindow();
         showDbError(e.message());
         // Rows posted before the failure stay; show them, without telling the error twice.
         fill(false);
         return;
     }
     fillMusicList();
+    ui::CloseWaitWindow();
 }
 
 void MusicListPage::sbDelClick() {
@@ -165,7 +181,7 @@ void MusicListPage::ListView1SelectItem() {
 void MusicListPage::sbPlayClick() {
     QTreeWidgetItem* item = ListView1->currentItem();
     if (!item || !item->isSelected()) return;
-    const QString fileName = item->text(ColFile);
+    const QString fileName = playableFile(item);
     if (!QFileInfo(fileName).isFile()) return;  // a missing file is skipped silently
     if (MediaPlayer1->isOpen()) MediaPlayer1->close();
     MediaPlayer1->setFileName(fileName);
@@ -174,6 +190,24 @@ void MusicListPage::sbPlayClick() {
     MediaPlayer1->play();
     // A new track plays, so the button offers to pause it again.
     sbPasue->setText(kPause);
+}
+
+// The file to play: the entry's own file, or for stored music its bytes extracted once.
+QString MusicListPage::playableFile(QTreeWidgetItem* item) {
+    if (m_storage == Storage::Reference) return item->text(ColFile);
+    if (!item->text(ColTempFile).isEmpty()) return item->text(ColTempFile);
+    ui::ShowWaitWindow(QStringLiteral("1"), QStringLiteral("系统正在对音乐文件进行解压缩处理......"), 0);
+    QString extracted;
+    try {
+        extracted = extractMusicRow(m_scratch, item->text(ColId));
+    } catch (const db::DbError& e) {
+        ui::CloseWaitWindow();
+        showDbError(e.message());
+        return {};
+    }
+    ui::CloseWaitWindow();
+    item->setText(ColTempFile, extracted);
+    return extracted;
 }
 
 void MusicListPage::sbPasueClick() {
@@ -193,6 +227,7 @@ void MusicListPage::sbPasueClick() {
 
 void MusicListPage::sbStopClick() {
     MediaPlayer1->stop();
+    if (m_storage == Storage::Content) sbPasue->setText(kPause);
 }
 
 void MusicListPage::MediaPlayer1Failed(const QString& fileName, const QString& reason) {

@@ -5,6 +5,7 @@
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace db {
 class Query;
@@ -21,10 +22,17 @@ namespace show {
 // shown as the engine's message; the page and its rows stay as they were.
 //
 // The scratch query is used for one statement at a time and must outlive the page.
+//
+// With Storage::Content (the screen saver's music) each entry also keeps the music file's
+// bytes, and playing first extracts them to the temporary folder, so an entry plays after its
+// source file is gone.
 class MusicListPage final : public QWidget {
     Q_OBJECT
 public:
-    explicit MusicListPage(db::Query& scratch, QWidget* parent = nullptr);
+    enum class Storage { Reference, Content };
+
+    explicit MusicListPage(db::Query& scratch, QWidget* parent = nullptr,
+                           Storage storage = Storage::Reference);
     ~MusicListPage() override;
 
     // Refills the list from the library.
@@ -47,7 +55,10 @@ private:
     bool requireWritable();
     void showDbError(const QString& message);
 
+    QString playableFile(QTreeWidgetItem* item);
+
     db::Query& m_scratch;
+    Storage m_storage;
     QTreeWidget* ListView1 = nullptr;
     QPushButton* sbAdd = nullptr;
     QPushButton* sbDel = nullptr;

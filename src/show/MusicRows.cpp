@@ -1,9 +1,11 @@
 #include "show/MusicRows.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "ui/Utils.h"
 
 namespace show {
 namespace {
@@ -39,16 +41,32 @@ QList<MusicRow> readMusicRows(db::Query& query) {
     return rows;
 }
 
-void addMusicFiles(db::Query& query, const QStringList& files) {
+void addMusicFiles(db::Query& query, const QStringList& files, bool withContent) {
     reset(query, QStringLiteral("select * from ScrFiles where 1<>1")).open();
     for (const QString& file : files) {
         query.append();
         query.setText(QStringLiteral("title"), musicTitle(file));
         query.setText(QStringLiteral("scr_type"), QStringLiteral("1"));
         query.setText(QStringLiteral("file_name"), file);
+        if (withContent) query.loadBlobFromFile(QStringLiteral("file_content"), file);
         query.post();
     }
     query.close();
+}
+
+QString extractMusicRow(db::Query& query, const QString& id) {
+    bool digits = false;
+    const qint64 number = id.toLongLong(&digits);
+    if (!digits) return {};
+    reset(query, QStringLiteral("Select * from ScrFiles where id=") + QString::number(number)).open();
+    QString path;
+    if (!query.isEmpty()) {
+        path = ui::GetAppTempDir() + QFileInfo(query.asText(QStringLiteral("file_name"))).fileName();
+        QFile::remove(path);
+        query.saveBlobToFile(QStringLiteral("file_content"), path);
+    }
+    query.close();
+    return path;
 }
 
 void deleteMusicRow(db::Query& query, const QString& id) {

@@ -33,8 +33,12 @@ bool hasScrFiles(const db::Connection& connection);
 
 // The music rows in the order the engine returns them; none when the table is missing.
 QList<MusicRow> readMusicRows(db::Query& query);
-// Appends one row per file, in the order given; no check of type or duplicates.
-void addMusicFiles(db::Query& query, const QStringList& files);
+// Appends one row per file, in the order given; no check of type or duplicates. With
+// withContent the row also holds the file's bytes (file_content).
+void addMusicFiles(db::Query& query, const QStringList& files, bool withContent = false);
+// Writes a row's stored bytes to the temporary folder under the file-name part of its
+// file_name, replacing a file of that name; answers the file, or empty when there is no row.
+QString extractMusicRow(db::Query& query, const QString& id);
 void deleteMusicRow(db::Query& query, const QString& id);
 
 }  // namespace show

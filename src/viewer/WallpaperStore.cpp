@@ -1,23 +1,3 @@
+// The registry store moved to ui/DesktopRegistry.cpp; this file only keeps the viewer's
+// header compiled on its own.
 #include "viewer/WallpaperStore.h"
-
-#include "platform/desktop/IniFile.h"
-#include "ui/Utils.h"
-
-namespace viewer {
-namespace {
-
-const QString kDesktopKey = QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\Desktop");
-
-}  // namespace
-
-QString desktopRegistryFile() { return ui::GetSystemDir() + QStringLiteral("/registry.ini"); }
-
-QString readDesktopValue(const QString& name) {
-    return desktop::iniRead(desktopRegistryFile(), kDesktopKey, name);
-}
-
-bool writeDesktopValue(const QString& name, const QString& value) {
-    return desktop::iniWrite(desktopRegistryFile(), kDesktopKey, name, value);
-}
-
-}  // namespace viewer

@@ -1,18 +1,14 @@
 #pragma once
 
-// The desktop values the program keeps as another system keeps them under the current user's
-// "Control Panel\Desktop": a small ini file of ours, <home>/system/registry.ini, section
-// "HKEY_CURRENT_USER\Control Panel\Desktop", one string value per key ("Wallpaper",
-// "TileWallpaper"). Written as they are passed, an empty value included.
+// The desktop values (registry store) live in ui/DesktopRegistry.h, shared with the
+// screen-saver maker; the viewer keeps its names for them.
 
-#include <QString>
+#include "ui/DesktopRegistry.h"
 
 namespace viewer {
 
-QString desktopRegistryFile();
-// The value, or an empty text when it was never written.
-QString readDesktopValue(const QString& name);
-// False when the store cannot be written.
-bool writeDesktopValue(const QString& name, const QString& value);
+using ui::desktopRegistryFile;
+using ui::readDesktopValue;
+using ui::writeDesktopValue;
 
 }  // namespace viewer
