@@ -1,9 +1,9 @@
 #include "photos/PhotoSearchModel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
-#include <QByteArrayMatcher>
 #include <QDateTime>
 
 #include "platform/db/Cursor.h"
@@ -60,11 +60,7 @@ struct PhotoSearchModel::Catalogue {
     std::vector<Row> rows;
     QByteArray text;
     std::vector<qsizetype> starts;   // where each row's texts begin; one more at the end
-
-    static void fold(QByteArray& text) {
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::array<qsizetype, 256> frequency{};   // of each byte in text
 
     // Changes by this connection, the schema's version and commits by other connections.
     static QByteArray versionOf(const db::Connection& connection) {
@@ -75,6 +71,11 @@ struct PhotoSearchModel::Catalogue {
         if (!counters.next()) return {};
         return counters.utf8(0).toByteArray() + '|' + counters.utf8(1).toByteArray() + '|' +
                counters.utf8(2).toByteArray();
+    }
+
+    static void fold(QByteArray& text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
 
     void read(const db::Connection& from, const QByteArray& atVersion) {
@@ -93,18 +94,35 @@ struct PhotoSearchModel::Catalogue {
         }
         starts.push_back(text.size());
         fold(text);
+        for (const char c : text) ++frequency[static_cast<uchar>(c)];
     }
 
-    // The rows whose name or description holds fragment (folded, without NUL), in order.
+    // The rows whose name or description holds fragment (folded, without NUL), in order. The
+    // buffer is scanned for the fragment's rarest byte, and only there compared whole.
     void find(const QByteArray& fragment, std::vector<Row>& found) const {
-        const QByteArrayMatcher matcher(fragment);
-        qsizetype from = 0;
-        while (true) {
-            const qsizetype at = matcher.indexIn(text, from);
-            if (at < 0) break;
-            const auto next = std::upper_bound(starts.begin(), starts.end(), at);
-            found.push_back(rows[static_cast<size_t>(next - starts.begin() - 1)]);
-            from = *next;   // one hit per row
+        const qsizetype length = fragment.size();
+        qsizetype anchor = 0;
+        for (qsizetype i = 1; i < length; ++i)
+            if (frequency[static_cast<uchar>(fragment[i])] <
+                frequency[static_cast<uchar>(fragment[anchor])])
+                anchor = i;
+        const char key = fragment[anchor];
+        const char* base = text.constData();
+        const qsizetype size = text.size();
+        size_t row = 0;
+        qsizetype from = anchor;
+        while (from < size) {
+            const auto* hit = static_cast<const char*>(std::memchr(base + from, key, size_t(size - from)));
+            if (!hit) break;
+            const qsizetype start = (hit - base) - anchor;
+            if (start + length > size ||
+                std::memcmp(base + start, fragment.constData(), size_t(length)) != 0) {
+                from = (hit - base) + 1;
+                continue;
+            }
+            while (starts[row + 1] <= start) ++row;   // a fragment never spans a NUL
+            found.push_back(rows[row]);
+            from = starts[row + 1] + anchor;          // one hit per row
         }
     }
 };
