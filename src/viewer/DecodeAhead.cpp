@@ -60,6 +60,10 @@ void DecodeAhead::setBudget(qint64 bytes) {
 void DecodeAhead::forget(const QString& path) {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_cache, [&](const Entry& e) { return e.key.path == path; });
+    // Not decoded again until a list names it anew, and a decode under way is dropped: either
+    // may have read the file before it was rewritten.
+    std::erase_if(m_wanted, [&](const Key& k) { return k.path == path; });
+    if (m_busy && m_decoding.path == path) m_dropDecoding = true;
 }
 
 int DecodeAhead::hits() const {
@@ -107,6 +111,11 @@ void DecodeAhead::work() {
         image::LoadResult result = decode(m_decoding);
         lock.lock();
         m_busy = false;
+        if (m_dropDecoding) {
+            m_dropDecoding = false;
+            m_changed.notify_all();
+            continue;
+        }
         const qint64 bytes = result.document.image.sizeInBytes();
         if (wanted(m_decoding) && result.ok() && heldBytes() + bytes <= m_budget)
             m_cache.push_back({m_decoding, std::move(result)});

@@ -42,7 +42,7 @@ public:
     // The pictures wanted next, most wanted first; replaces the previous list.
     void want(std::vector<Key> next);
     void setBudget(qint64 bytes);
-    // Forgets every picture of `path` (its file was rewritten).
+    // Forgets every picture of `path` (its file is being rewritten) until a new list names it.
     void forget(const QString& path);
 
     // Pictures handed out by take() from the cache or from a decode under way.
@@ -67,6 +67,7 @@ private:
     std::vector<Entry> m_cache;
     Key m_decoding;
     bool m_busy = false;
+    bool m_dropDecoding = false;   // the decode under way read a file forgotten since
     bool m_stop = false;
     int m_hits = 0;
     std::thread m_worker;

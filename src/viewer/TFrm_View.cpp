@@ -355,6 +355,7 @@ void TFrm_View::registerHandlers() {
     // first, so that the dialog starts from what the person sees.
     const auto editInDialog = [this](viewer::edit::EditingDialog which) {
         if (m_view->isEmpty() || m_shownPath.isEmpty()) return;
+        m_ahead->forget(m_shownPath);   // the file is about to be rewritten
         if (tbSave->isEnabled()) {
             QString error;
             const QImage shown = fullImage(&error);
@@ -366,7 +367,6 @@ void TFrm_View::registerHandlers() {
             }
         }
         if (!viewer::edit::runEditingDialog(which, this, m_shownPath)) return;
-        m_ahead->forget(m_shownPath);
         ++m_imageSerial;
         QString error;
         if (!viewer::edit::reloadKeepingZoom(m_view, m_shownPath, &error)) {
