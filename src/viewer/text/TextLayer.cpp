@@ -32,6 +32,12 @@ TextLayer::TextLayer(QWidget* parent)
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &TextLayer::onSceneSelectionChanged);
 }
 
+TextLayer::~TextLayer() {
+    // The scene announces its items' removal while it goes; nobody here listens any more.
+    disconnect(m_scene, nullptr, this, nullptr);
+    delete m_scene;
+}
+
 void TextLayer::setPhoto(const QImage& photo) {
     m_photo = photo;
     m_photoItem->setPixmap(QPixmap::fromImage(photo));

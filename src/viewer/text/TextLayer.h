@@ -23,6 +23,7 @@ public:
     enum class Mode { Placing, Selecting };
 
     explicit TextLayer(QWidget* parent = nullptr);
+    ~TextLayer() override;
 
     void setPhoto(const QImage& photo);
     const QImage& photo() const { return m_photo; }
