@@ -501,6 +501,25 @@ private slots:
         QCOMPARE(ui::noticeHistory().size(), notices + 1);
     }
 
+    // The keys of the navigation actions, pressed on the photo area.
+    void navigationKeys() {
+        Host& h = *m_host;
+        auto v = h.viewerAt(0);
+        v->show();
+        v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v.get()));
+        v->ImageEn1()->setFocus();
+        QTest::keyClick(v->ImageEn1(), Qt::Key_Down);
+        QCOMPARE(h.browser->selectedRow(), 1);
+        QTest::keyClick(v->ImageEn1(), Qt::Key_Up);
+        QCOMPARE(h.browser->selectedRow(), 0);
+        QTest::keyClick(v->ImageEn1(), Qt::Key_Up);
+        QCOMPARE(ui::noticeHistory().last().text, QStringLiteral("当前已经是本相册的第一张"));
+        trigger(*v, "N12");
+        QTest::keyClick(v->ImageEn1(), Qt::Key_Space);
+        QCOMPARE(h.browser->selectedRow(), 0);
+    }
+
     void zoom() {
         auto v = m_host->viewerAt(0);
         image::ImageView* view = v->ImageEn1();
