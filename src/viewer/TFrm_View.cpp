@@ -7,9 +7,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -18,19 +18,17 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTimer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "photos/PhotoBrowser.h"
-#include "photos/PhotoListModel.h"
 #include "photos/PhotoListView.h"
 #include "photos/PhotoTempFiles.h"
 #include "photos/PreviewDecode.h"
 #include "photos/TFrm_PicProp.h"
-#include "platform/db/DbError.h"
 #include "platform/image/Effects.h"
 #include "platform/image/ImageIo.h"
 #include "platform/image/ImageProcessing.h"
@@ -39,7 +37,6 @@
 #include "platform/image/Resample.h"
 #include "platform/image/Transition.h"
 #include "store/PhotoLibrary.h"
-#include "viewer/edit/EditingDialogs.h"
 #include "ui/AppPaths.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
@@ -47,6 +44,8 @@
 #include "ui/Notice.h"
 #include "ui/TFrm_About.h"
 #include "viewer/DecodeAhead.h"
+#include "viewer/edit/EditingDialogs.h"
+#include "viewer/text/TFrm_AddText.h"
 #include "viewer/PhotoPrinting.h"
 #include "viewer/PhotoRowWriter.h"
 #include "viewer/TFrm_Resize.h"
@@ -353,7 +352,7 @@ void TFrm_View::registerHandlers() {
     add("ActSize", [this] { resizePhoto(); });
     // The editing dialogs rewrite the temporary file; edits shown but not yet in it go in
     // first, so that the dialog starts from what the person sees.
-    const auto editInDialog = [this](viewer::edit::EditingDialog which) {
+    const auto editInDialog = [this](const auto& runDialog) {
         if (m_view->isEmpty() || m_shownPath.isEmpty()) return;
         m_ahead->forget(m_shownPath);   // the file is about to be rewritten
         if (tbSave->isEnabled()) {
@@ -366,7 +365,7 @@ void TFrm_View::registerHandlers() {
                 return;
             }
         }
-        if (!viewer::edit::runEditingDialog(which, this, m_shownPath)) return;
+        if (!runDialog(this, m_shownPath)) return;
         ++m_imageSerial;
         QString error;
         if (!viewer::edit::reloadKeepingZoom(m_view, m_shownPath, &error)) {
@@ -379,10 +378,16 @@ void TFrm_View::registerHandlers() {
         UpdateCaptionAndStatus();
         MarkModified();
     };
-    add("ActRotate", [editInDialog] { editInDialog(viewer::edit::EditingDialog::Rotate); });
-    add("N27Click", [editInDialog] { editInDialog(viewer::edit::EditingDialog::Colour); });
-    add("ActPicFrame", [editInDialog] { editInDialog(viewer::edit::EditingDialog::Frame); });
-    add("ActResize", [editInDialog] { editInDialog(viewer::edit::EditingDialog::Clip); });
+    const auto adjusting = [](viewer::edit::EditingDialog which) {
+        return [which](QWidget* parent, const QString& file) {
+            return viewer::edit::runEditingDialog(which, parent, file);
+        };
+    };
+    add("ActRotate", [editInDialog, adjusting] { editInDialog(adjusting(viewer::edit::EditingDialog::Rotate)); });
+    add("N27Click", [editInDialog, adjusting] { editInDialog(adjusting(viewer::edit::EditingDialog::Colour)); });
+    add("ActPicFrame", [editInDialog, adjusting] { editInDialog(adjusting(viewer::edit::EditingDialog::Frame)); });
+    add("ActResize", [editInDialog, adjusting] { editInDialog(adjusting(viewer::edit::EditingDialog::Clip)); });
+    add("ActAddText", [editInDialog] { editInDialog(&viewer::text::runAddTextDialog); });
     add("N1Click", [this] { saveAs(); });
     add("N3Click", [this] { printSetup(); });
     add("N4Click", [this] { printShown(); });
