@@ -441,3 +441,14 @@ void TFrm_AddText::ToolButton7Click() {
     ui::ShowNotice(QStringLiteral("为照片添加文字成功，但未更新到照片库！"), ui::NoticeInfo);
     ApplyResult = QStringLiteral("YES");
 }
+
+namespace viewer::text {
+
+bool runAddTextDialog(QWidget* parent, const QString& photoFile) {
+    TFrm_AddText dialog(parent);
+    dialog.PhotoFile = photoFile;
+    dialog.exec();   // the modal result means nothing here
+    return dialog.ApplyResult == QLatin1String("YES");
+}
+
+}  // namespace viewer::text

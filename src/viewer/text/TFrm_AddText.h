@@ -102,3 +102,8 @@ private:
     bool m_ownDialogOpen = false;
     QString m_loadError;
 };
+
+namespace viewer::text {
+// Shows the text dialog on photoFile modally; true when it wrote text into the file.
+bool runAddTextDialog(QWidget* parent, const QString& photoFile);
+}  // namespace viewer::text
