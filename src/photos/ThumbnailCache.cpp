@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -10,8 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUuid>
 
 #include "platform/db/DbError.h"
@@ -38,6 +40,22 @@ QString keyFromPathAndFile(const QString& path) {
                             QByteArray::number(fileNumber);
     return QStringLiteral("p-") +
            QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex());
+}
+
+// Writes the file whole under a name of its own, then renames it into place: a reader sees
+// the old file or the new one. Nothing is forced to the disk: after a crash a cache file may
+// be cut short, and is then found damaged and made again.
+void replaceFile(const QString& path, const QByteArray& bytes) {
+    const QString part = path + u'.' +
+                         QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId())) +
+                         QStringLiteral(".part");
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(part).constData(),
+                                QFile::encodeName(path).constData()) != 0)
+        QFile::remove(part);
 }
 
 bool isUuidText(const QString& text) {
@@ -101,11 +119,7 @@ ThumbnailCache::ThumbnailCache(const QString& key, const QString& libraryPath)
         return;
     }
     current.close();
-    QSaveFile file(record);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(path + '\n');
-        file.commit();
-    }
+    replaceFile(record, path + '\n');
 }
 
 QString ThumbnailCache::fileOf(qint64 photoId) const {
@@ -146,11 +160,10 @@ void ThumbnailCache::store(qint64 photoId, const QByteArray& stamp, const QImage
         writer.setQuality(90);
         if (!writer.write(image)) return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    QDataStream out(&file);
+    QByteArray content;
+    QDataStream out(&content, QIODevice::WriteOnly);
     out << kMagic << stamp << encoded << qChecksum(encoded);
-    file.commit();
+    replaceFile(path, content);
 }
 
 }  // namespace photos
