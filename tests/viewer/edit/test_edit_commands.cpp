@@ -3,6 +3,7 @@
 // transition, and enables saving; on cancel nothing changes.
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -32,6 +33,8 @@
 #include "viewer/edit/TFrm_PicColor.h"
 #include "viewer/edit/TFrm_PicFrame.h"
 #include "viewer/edit/TFrm_Rotate.h"
+#include "viewer/text/TFrm_AddText.h"
+#include "viewer/text/TextLayer.h"
 
 namespace {
 
@@ -232,6 +235,53 @@ private slots:
         QVERIFY(near(area->image().pixel(5, 5), kRed));
         QVERIFY(near(area->image().pixel(5, area->imageHeight() - 5), kBlue));
         QVERIFY(saveEnabled(*v));
+    }
+
+    // The text dialog accepts by applying, not by its modal result: closed without applying,
+    // the file keeps its bytes and the viewer neither reloads nor enables saving.
+    void textClosedWithoutApplyingChangesNothing() {
+        auto v = openViewer();
+        const QImage before = v->ImageEn1()->image();
+        QByteArray fileBefore, fileAfter;
+        QString file;
+        testsupport::whenModal<TFrm_AddText>([&](TFrm_AddText* d) {
+            file = d->PhotoFile;
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly)) fileBefore = f.readAll();
+            d->ImageEnVect1->addBox(QRectF(20, 60, 260, 80), QStringLiteral("WWW"));
+            d->tbClose->click();
+        });
+        v->run(QStringLiteral("ActAddText"));
+        QVERIFY(!file.isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), fileBefore);
+        QCOMPARE(v->ImageEn1()->image(), before);
+        QVERIFY(!saveEnabled(*v));
+    }
+
+    void appliedTextIsReloadedKeepingTheZoom() {
+        auto v = openViewer();
+        image::ImageView* area = v->ImageEn1();
+        QVERIFY(area->setZoom(37));
+        const int effect = v->lastTransitionEffect();
+        testsupport::whenModal<TFrm_AddText>([](TFrm_AddText* d) {
+            d->ImageEnVect1->addBox(QRectF(20, 60, 260, 80), QStringLiteral("WWW"));
+            d->ToolButton7->click();
+            d->tbClose->click();   // closing after applying still counts as accepted
+        });
+        v->run(QStringLiteral("ActAddText"));
+        int black = 0;
+        const QImage shown = area->image();
+        for (int y = 60; y < 140; ++y)
+            for (int x = 20; x < 280; ++x) black += qGray(shown.pixel(x, y)) < 40;
+        QVERIFY(black > 100);
+        QVERIFY(near(shown.pixel(5, 5), kRed));
+        QCOMPARE(area->zoom(), 37.0);
+        QVERIFY(!v->transitionRunning());
+        QCOMPARE(v->lastTransitionEffect(), effect);
+        QVERIFY(saveEnabled(*v));
+        QVERIFY(m_messages.isEmpty());
     }
 };
 
