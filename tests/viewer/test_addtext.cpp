@@ -88,6 +88,19 @@ QImage whiteImage(QSize size) {
     return img;
 }
 
+// A left-button drag on the layer between two scene points.
+void drag(viewer::text::TextLayer* layer, QPointF fromScene, QPointF toScene) {
+    QWidget* vp = layer->viewport();
+    const QPoint from = layer->mapFromScene(fromScene), to = layer->mapFromScene(toScene);
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint at = from + (to - from) * i / 4;
+        QMouseEvent move(QEvent::MouseMove, at, vp->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &move);
+    }
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+}
+
 // A dialog on path, shown and active as the viewer shows it (without its modal loop).
 struct OpenDialog {
     TFrm_AddText dlg;
@@ -132,6 +145,7 @@ private slots:
     void colourSwatchesThroughColourDialog();
     void fontColourGivesWayToTextColour();
     void deleteKeySharedWithEditor();
+    void selectingMovesResizesAndEdits();
     void zoomBarAndButtons();
     void curveShapesLayOutText_data();
     void curveShapesLayOutText();
@@ -352,6 +366,42 @@ void TestAddText::deleteKeySharedWithEditor() {
     other->setSelected(true);
     o.dlg.ToolButton13->click();
     QVERIFY(o.layer()->boxes().isEmpty());
+}
+
+void TestAddText::selectingMovesResizesAndEdits() {
+    OpenDialog o(writePhoto(m_dir.path(), QStringLiteral("handles.png")));
+    TextBoxItem* box = o.layer()->addBox(QRectF(50, 50, 100, 60), QStringLiteral("move"));
+    o.dlg.ToolButton2->click();
+    QVERIFY(o.dlg.ToolButton2->isChecked());
+    QVERIFY(!o.dlg.ToolButton1->isChecked());
+    QCOMPARE(o.layer()->mode(), viewer::text::TextLayer::Mode::Selecting);
+
+    // A click selects; the hint tells how the handles work.
+    QTest::mouseClick(o.layer()->viewport(), Qt::LeftButton, {}, o.layer()->mapFromScene(QPointF(70, 70)));
+    QCOMPARE(o.layer()->selectedBoxes(), QList<TextBoxItem*>{box});
+    QVERIFY(o.layer()->toolTip().startsWith(QStringLiteral("可通过文字框周边的四个控制点改变文字框大小")));
+
+    drag(o.layer(), QPointF(150, 110), QPointF(200, 140));   // the bottom-right handle
+    QCOMPARE(box->sceneRectOfBox(), QRectF(50, 50, 150, 90));
+    drag(o.layer(), QPointF(125, 95), QPointF(145, 105));     // the middle handle
+    QCOMPARE(box->sceneRectOfBox(), QRectF(70, 60, 150, 90));
+    drag(o.layer(), QPointF(70, 60), QPointF(90, 70));        // the top-left handle
+    QCOMPARE(box->sceneRectOfBox(), QRectF(90, 70, 130, 80));
+    QCOMPARE(o.layer()->boxes().size(), 1);                   // selecting never places a box
+
+    QTest::mouseDClick(o.layer()->viewport(), Qt::LeftButton, {}, o.layer()->mapFromScene(QPointF(110, 130)));
+    QVERIFY(box->isEditing());
+    QTest::keyClick(o.layer(), Qt::Key_End);
+    QTest::keyClicks(o.layer(), QStringLiteral("d"));
+    QTest::keyClick(o.layer(), Qt::Key_Escape);
+    QVERIFY(!box->isEditing());
+    QVERIFY(o.dlg.isVisible());   // Esc closed the editor, not the dialog
+    QCOMPARE(box->text(), QStringLiteral("moved"));
+
+    // Placing again: a drag over the box makes a second one.
+    o.dlg.ToolButton1->click();
+    drag(o.layer(), QPointF(100, 80), QPointF(200, 120));
+    QCOMPARE(o.layer()->boxes().size(), 2);
 }
 
 void TestAddText::zoomBarAndButtons() {
