@@ -90,7 +90,8 @@ void transitions() {
     const QImage to = photoLike(size.width(), size.height(), 5);
     QImage target(size, QImage::Format_RGB32);
     std::printf("\nTransitions at 1920 x 1080, 500 ms each (offscreen image target)\n");
-    std::printf("effect  frames    fps   longest gap ms   longest frame CPU ms   set-up ms\n");
+    std::printf("effect  frames    fps   longest gap ms   99%% of gaps within ms   "
+                "longest frame CPU ms   set-up ms\n");
     double worstFps = 1e9, worstGap = 0, worstCpu = 0;
     for (int effect = 1; effect <= image::Transition::kEffectCount; ++effect) {
         QElapsedTimer setup;
@@ -102,6 +103,7 @@ void transitions() {
         clock.start();
         int frames = 0;
         qint64 last = 0, longest = 0, longestCpu = 0;
+        std::vector<double> gaps;
         for (;;) {
             const qint64 now = clock.nsecsElapsed();
             const double t = std::min(1.0, now / 500e6);
@@ -111,6 +113,7 @@ void transitions() {
             ++frames;
             const qint64 done = clock.nsecsElapsed();
             longest = std::max(longest, done - last);
+            gaps.push_back((done - last) / 1e6);
             last = done;
             if (t >= 1.0)
                 break;
@@ -120,8 +123,10 @@ void transitions() {
         worstFps = std::min(worstFps, fps);
         worstGap = std::max(worstGap, longest / 1e6);
         worstCpu = std::max(worstCpu, longestCpu / 1e6);
-        std::printf("%6d  %6d  %6.1f   %14.1f   %20.1f   %9.1f\n", effect, frames, fps,
-                    longest / 1e6, longestCpu / 1e6, setupMs);
+        std::sort(gaps.begin(), gaps.end());
+        const double p99 = gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)];
+        std::printf("%6d  %6d  %6.1f   %14.1f   %21.1f   %20.1f   %9.1f\n", effect, frames, fps,
+                    longest / 1e6, p99, longestCpu / 1e6, setupMs);
         std::fflush(stdout);
     }
     std::printf("slowest effect %.1f fps, longest gap %.1f ms, longest frame CPU %.1f ms\n",
