@@ -8,6 +8,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#if FOTARIX_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
 #include "platform/image/ImageIo.h"
 #include "platform/image/Transition.h"
 #include "platform/media/MusicPlayer.h"
@@ -18,6 +23,25 @@ namespace {
 
 constexpr int kMoveTolerance = 5;  // pixels a mouse may drift before the show ends
 constexpr int kFrameMs = 15;
+
+// The size of another program's window. Qt does not read it for a foreign window, so on X11
+// it is asked of the server.
+QSize foreignWindowSize(QWindow* host, quintptr windowId) {
+#if FOTARIX_HAVE_XCB
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* c = x11->connection();
+        const xcb_get_geometry_cookie_t cookie = xcb_get_geometry(c, static_cast<xcb_drawable_t>(windowId));
+        if (xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, cookie, nullptr)) {
+            const QSize size(reply->width, reply->height);
+            free(reply);
+            return size;
+        }
+    }
+#else
+    Q_UNUSED(windowId);
+#endif
+    return host->geometry().size();
+}
 
 }  // namespace
 
@@ -50,7 +74,7 @@ bool ScrWindow::embedInto(quintptr windowId) {
     setAttribute(Qt::WA_NativeWindow);
     winId();
     windowHandle()->setParent(host);
-    setGeometry(QRect(QPoint(0, 0), host->geometry().size()));
+    setGeometry(QRect(QPoint(0, 0), foreignWindowSize(host, windowId)));
     connect(host, &QWindow::widthChanged, this, [this](int w) { resize(w, height()); });
     connect(host, &QWindow::heightChanged, this, [this](int h) { resize(width(), h); });
     show();
@@ -85,6 +109,11 @@ void ScrWindow::start() {
     playNextTrack();
 }
 
+QString ScrWindow::playingTrack() const {
+    if (!m_player || m_player->mode() != media::MusicPlayer::Mode::Playing) return {};
+    return m_player->fileName();
+}
+
 void ScrWindow::playNextTrack() {
     if (!m_player || m_tracks.isEmpty()) return;
     int next = m_track + 1;
@@ -100,6 +129,7 @@ void ScrWindow::playNextTrack() {
 }
 
 QImage ScrWindow::canvasFor(int row) const {
+    if (size().isEmpty()) return {};
     const ScrPicture& picture = m_data.pictures()[row];
     const QByteArray bytes = m_data.pictureBytes(picture.id);
     if (bytes.isEmpty()) return {};

@@ -44,6 +44,9 @@ public:
     // The row (0-based) of the picture now shown, -1 before the first; the notice shown.
     int currentRow() const { return m_row; }
     QString message() const { return m_message; }
+    QString musicNotice() const { return m_musicNotice; }
+    // The music file now playing; empty when silent.
+    QString playingTrack() const;
     QTimer* intervalTimer() const { return m_tick; }
 
 signals:

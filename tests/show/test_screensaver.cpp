@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -29,6 +31,7 @@
 #include "screensaver/ScrData.h"
 #include "screensaver/ScrWindow.h"
 #include "show/MusicListPage.h"
+#include "show/MusicRows.h"
 #include "show/ScreenSaverInstall.h"
 #include "show/ScreenSaverLibrary.h"
 #include "show/TFrm_SelectPic.h"
@@ -143,6 +146,17 @@ class TestScreenSaver final : public QObject {
         }
         show::rewritePictures(scr, entries, nullptr);
         return path;
+    }
+
+    // The built program copied into a folder of its own with the library beside it.
+    QString installProgramWith(const QString& library) {
+        const QString folder = file("installed");
+        QDir().mkpath(folder);
+        const QString program = folder + "/FotarixScr.scr";
+        if (!QFile::copy(qEnvironmentVariable("FOTARIX_BUILD_DIR") + "/FotarixScr.scr", program) ||
+            !QFile::copy(library, folder + "/PicData.pmd"))
+            return {};
+        return program;
     }
 
     void setOption(const QString& path, const char* key, const QString& value) {
@@ -637,35 +651,68 @@ private slots:
         if (kind == 2) QCOMPARE(readAll(path), QByteArray(3000, 'z'));
     }
 
-    // "/P": the picture is drawn inside another window, and input there does not end it.
-    void previewDrawsIntoGivenWindow() {
-        const QString path = scrLibrary({{"one", pngOf(Qt::green, 1)}});
-        QWidget host;
-        host.resize(160, 120);
-        host.show();
+    // Stored music plays from the temporary folder, in row order; a file that cannot be
+    // played is told on screen and the show goes on; without loop the music ends.
+    void windowPlaysStoredMusic() {
+        const QString path = scrLibrary({{"one", pngOf(Qt::red, 1)}});
+        setOption(path, show::kLoopMusicKey, "False");
+        const QString noise = file("noise.mp3"), tone = file("tone.wav");
+        QByteArray bytes(20000, '\0');
+        for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919 + 13) % 0xE0);
+        QVERIFY(writeAll(noise, bytes));
+        QVERIFY(testsupport::writeToneWav(tone, 0.5));
+        {
+            store::PhotoLibrary scr;
+            openScr(scr, path);
+            show::addMusicFiles(scr.AdoTemp(), {tone, noise}, true);
+        }
+        QFile::remove(tone);  // the stored bytes play, not the source
         scr::ScrData data;
         QVERIFY(data.open(path));
-        scr::ScrWindow window(data, true);
-        if (!window.embedInto(host.winId()))
-            QSKIP("this window system does not hand out foreign windows");
+        scr::ScrWindow window(data, false);
+        window.resize(200, 150);
+        window.show();
         window.start();
-        QCOMPARE(window.size(), host.size());
-        QVERIFY(window.windowHandle()->parent() != nullptr);
-        QCOMPARE(window.grab().toImage().pixel(80, 60), qRgb(0, 255, 0));
-        QTest::keyClick(&window, Qt::Key_A);
+        QTRY_VERIFY_WITH_TIMEOUT(window.playingTrack().endsWith("/tone.wav"), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(window.musicNotice().contains("noise.mp3"), qPrintable(window.playingTrack()), 30000);
+        QCOMPARE(window.playingTrack(), QString());  // no loop: silence after the last
+        QTest::qWait(300);
+        QCOMPARE(window.playingTrack(), QString());
         QVERIFY(window.isVisible());
+    }
+
+    // "/P": the program draws into another program's window (here the test's), filling it.
+    // Needs a window system that hands out window ids (the xcb run of this test).
+    void previewDrawsIntoGivenWindow() {
+        if (QGuiApplication::platformName() != u"xcb") QSKIP("window ids need X11 (run under xvfb-run with xcb)");
+        const QString program = installProgramWith(scrLibrary({{"one", pngOf(Qt::green, 1)}}));
+        QWidget host;
+        host.setAttribute(Qt::WA_NativeWindow);
+        host.resize(160, 120);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QProcess process;
+        process.start(program, {"/P", QString::number(host.winId())});
+        QVERIFY(process.waitForStarted());
+        auto centre = [&host] {
+            return QGuiApplication::primaryScreen()->grabWindow(host.winId()).toImage().pixel(80, 60);
+        };
+        auto corner = [&host] {
+            return QGuiApplication::primaryScreen()->grabWindow(host.winId()).toImage().pixel(155, 115);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(centre(), qRgb(0, 255, 0), 10000);
+        QCOMPARE(corner(), qRgb(0, 0, 0));  // the picture sits centred on black, filling the host
+        QCOMPARE(process.state(), QProcess::Running);
+        process.kill();
+        process.waitForFinished();
     }
 
     // The program itself, started as the maker's preview starts it, on a library of three
     // pictures beside it: it shows them in row order.
     void programShowsLibraryBesideIt() {
-        const QString folder = file("installed");
-        QDir().mkpath(folder);
-        const QString program = folder + "/FotarixScr.scr";
-        QVERIFY(QFile::copy(qEnvironmentVariable("FOTARIX_BUILD_DIR") + "/FotarixScr.scr", program));
         const QString path = scrLibrary({{"一", pngOf(Qt::red, 1)}, {"二", pngOf(Qt::green, 2)}, {"三", pngOf(Qt::blue, 3)}});
         setOption(path, show::kIntervalKey, "1");
-        QVERIFY(QFile::copy(path, folder + "/PicData.pmd"));
+        const QString program = installProgramWith(path);
         const QString trace = file("trace.txt");
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
