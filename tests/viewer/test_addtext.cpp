@@ -402,6 +402,21 @@ void TestAddText::selectingMovesResizesAndEdits() {
     o.dlg.ToolButton1->click();
     drag(o.layer(), QPointF(100, 80), QPointF(200, 120));
     QCOMPARE(o.layer()->boxes().size(), 2);
+
+    // Back from another window of the desktop: placing again at the default text height,
+    // with the tool buttons showing it.
+    o.dlg.ToolButton2->click();
+    o.layer()->defaults().font.setPixelSize(60);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    o.dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&o.dlg));
+    QCOMPARE(o.layer()->mode(), viewer::text::TextLayer::Mode::Placing);
+    QCOMPARE(o.layer()->defaults().font.pixelSize(), 35);
+    QVERIFY(o.dlg.ToolButton1->isChecked());
+    QVERIFY(!o.dlg.ToolButton2->isChecked());
 }
 
 void TestAddText::zoomBarAndButtons() {

@@ -268,13 +268,12 @@ void TFrm_AddText::showEvent(QShowEvent* event) {
     if (!loaded.ok()) StatusBar1->showMessage(loaded.error);
     ComboBox1Change();
     resetPlacing();
-    ToolButton1->setChecked(true);
-    ToolButton2->setChecked(false);
 }
 
 void TFrm_AddText::resetPlacing() {
     ImageEnVect1->defaults().font.setPixelSize(kDefaultTextHeight);
-    ImageEnVect1->setMode(TextLayer::Mode::Placing);
+    // The tool buttons follow, so that they never show a mode the mouse is not in.
+    ToolButton1Click();
 }
 
 void TFrm_AddText::changeEvent(QEvent* event) {
