@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QSlider>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -62,7 +61,8 @@ QList<PlacedText> typicalBoxes() {
     s = base;
     s.transparency = 128;
     s.curve = CurveShape::Circle;
-    boxes.append({QRectF(3400, 1200, 1600, 1600), QStringLiteral("ROUND AND ROUND 圆形文字 AROUND"), s});
+    boxes.append(
+        {QRectF(3400, 1200, 1600, 1600), QStringLiteral("ROUND AND ROUND 圆形文字 AROUND"), s});
     s.transparency = 255;
     s.curve = CurveShape::Wave;
     boxes.append({QRectF(200, 1200, 3000, 700), QStringLiteral("Waves on the sea 波浪"), s});
@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
     }
 
     const double d = median(decode), b = median(burn), bs = median(burnSave);
-    std::printf("photo 6000x4000 JPEG, %lld text boxes, %d rounds, medians\n", qlonglong(boxes.size()), rounds);
+    std::printf("photo 6000x4000 JPEG, %lld text boxes, %d rounds, medians\n",
+                qlonglong(boxes.size()), rounds);
     std::printf("  full-size decode (baseline)    %8.1f ms\n", d);
     std::printf("  text burn-in                   %8.1f ms   ratio %.2f (goal <= 1.0)\n", b, b / d);
     std::printf("  burn-in + JPEG write           %8.1f ms   ratio %.2f\n", bs, bs / d);

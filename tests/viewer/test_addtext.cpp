@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-
 #include <functional>
 
 #include "platform/image/Codecs.h"
@@ -95,7 +94,8 @@ void drag(viewer::text::TextLayer* layer, QPointF fromScene, QPointF toScene) {
     QTest::mousePress(vp, Qt::LeftButton, {}, from);
     for (int i = 1; i <= 4; ++i) {
         const QPoint at = from + (to - from) * i / 4;
-        QMouseEvent move(QEvent::MouseMove, at, vp->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, at, vp->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         {});
         QApplication::sendEvent(vp, &move);
     }
     QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
@@ -178,7 +178,8 @@ void TestAddText::placingByDragTypingAndClosingLeavesFileUnchanged() {
     QCOMPARE(o.layer()->boxes().size(), 1);
     TextBoxItem* box = o.layer()->boxes().first();
     QVERIFY(box->isEditing());
-    QCOMPARE(box->sceneRectOfBox().toRect(), QRect(QPoint(20, 30), QPoint(220, 100)) .adjusted(0, 0, -1, -1));
+    QCOMPARE(box->sceneRectOfBox().toRect(),
+             QRect(QPoint(20, 30), QPoint(220, 100)).adjusted(0, 0, -1, -1));
     QTest::keyClicks(o.layer(), QStringLiteral("Hi"));
     o.layer()->finishEditing();
     QCOMPARE(box->text(), QStringLiteral("Hi"));
@@ -227,7 +228,7 @@ void TestAddText::applyTwiceWritesBothTexts() {
         QCOMPARE(n.text, kApplied);
         QCOMPARE(n.kind, int(ui::NoticeInfo));
     }
-    QVERIFY(o.dlg.isVisible());   // the dialog stays open after applying
+    QVERIFY(o.dlg.isVisible());  // the dialog stays open after applying
     QVERIFY(m_warnings.isEmpty());
 }
 
@@ -237,19 +238,24 @@ void TestAddText::settingsReachSelectedBoxesAndDefaults_data() {
     QTest::addColumn<StyleCheck>("changed");
     using Change = StyleChange;
     using Check = StyleCheck;
-    QTest::newRow("shape wave") << Change([](TFrm_AddText& d) { d.ComboBox1->setCurrentIndex(2); })
-                                << Check([](const TextStyle& s) { return s.curve == CurveShape::Wave; });
-    QTest::newRow("shape arc") << Change([](TFrm_AddText& d) { d.ComboBox1->setCurrentIndex(5); })
-                               << Check([](const TextStyle& s) { return s.curve == CurveShape::Arc; });
-    QTest::newRow("align right") << Change([](TFrm_AddText& d) { d.ComboBox2->setCurrentIndex(2); })
-                                 << Check([](const TextStyle& s) { return s.alignment == Qt::AlignRight; });
+    QTest::newRow("shape wave") << Change([](TFrm_AddText& d) {
+        d.ComboBox1->setCurrentIndex(2);
+    }) << Check([](const TextStyle& s) { return s.curve == CurveShape::Wave; });
+    QTest::newRow("shape arc") << Change([](TFrm_AddText& d) {
+        d.ComboBox1->setCurrentIndex(5);
+    }) << Check([](const TextStyle& s) { return s.curve == CurveShape::Arc; });
+    QTest::newRow("align right") << Change([](TFrm_AddText& d) {
+        d.ComboBox2->setCurrentIndex(2);
+    }) << Check([](const TextStyle& s) { return s.alignment == Qt::AlignRight; });
     QTest::newRow("brush diag cross")
         << Change([](TFrm_AddText& d) { d.ComboBox3->setCurrentIndex(5); })
         << Check([](const TextStyle& s) { return s.backgroundStyle == Qt::DiagCrossPattern; });
-    QTest::newRow("brush solid") << Change([](TFrm_AddText& d) { d.ComboBox3->setCurrentIndex(0); })
-                                 << Check([](const TextStyle& s) { return s.backgroundStyle == Qt::SolidPattern; });
-    QTest::newRow("shadow") << Change([](TFrm_AddText& d) { d.CheckBox1->setChecked(true); })
-                            << Check([](const TextStyle& s) { return s.softShadow && s.composited(); });
+    QTest::newRow("brush solid") << Change([](TFrm_AddText& d) {
+        d.ComboBox3->setCurrentIndex(0);
+    }) << Check([](const TextStyle& s) { return s.backgroundStyle == Qt::SolidPattern; });
+    QTest::newRow("shadow") << Change([](TFrm_AddText& d) {
+        d.CheckBox1->setChecked(true);
+    }) << Check([](const TextStyle& s) { return s.softShadow && s.composited(); });
     QTest::newRow("border 4") << Change([](TFrm_AddText& d) { d.Edit2->setValue(4); })
                               << Check([](const TextStyle& s) { return s.borderWidth == 4; });
     QTest::newRow("rotation 30") << Change([](TFrm_AddText& d) { d.Edit3->setValue(30); })
@@ -326,7 +332,7 @@ void TestAddText::fontColourGivesWayToTextColour() {
         d->accept();
     });
     o.dlg.SpeedButton1->click();
-    QCOMPARE(o.layer()->defaults().font.pixelSize(), 48);   // 36 pt at 96 dpi
+    QCOMPARE(o.layer()->defaults().font.pixelSize(), 48);  // 36 pt at 96 dpi
     QVERIFY(o.layer()->defaults().font.bold());
     QCOMPARE(o.layer()->defaults().color, QColor(Qt::black));
 
@@ -377,25 +383,28 @@ void TestAddText::selectingMovesResizesAndEdits() {
     QCOMPARE(o.layer()->mode(), viewer::text::TextLayer::Mode::Selecting);
 
     // A click selects; the hint tells how the handles work.
-    QTest::mouseClick(o.layer()->viewport(), Qt::LeftButton, {}, o.layer()->mapFromScene(QPointF(70, 70)));
+    QTest::mouseClick(o.layer()->viewport(), Qt::LeftButton, {},
+                      o.layer()->mapFromScene(QPointF(70, 70)));
     QCOMPARE(o.layer()->selectedBoxes(), QList<TextBoxItem*>{box});
-    QVERIFY(o.layer()->toolTip().startsWith(QStringLiteral("可通过文字框周边的四个控制点改变文字框大小")));
+    QVERIFY(o.layer()->toolTip().startsWith(
+        QStringLiteral("可通过文字框周边的四个控制点改变文字框大小")));
 
-    drag(o.layer(), QPointF(150, 110), QPointF(200, 140));   // the bottom-right handle
+    drag(o.layer(), QPointF(150, 110), QPointF(200, 140));  // the bottom-right handle
     QCOMPARE(box->sceneRectOfBox(), QRectF(50, 50, 150, 90));
-    drag(o.layer(), QPointF(125, 95), QPointF(145, 105));     // the middle handle
+    drag(o.layer(), QPointF(125, 95), QPointF(145, 105));  // the middle handle
     QCOMPARE(box->sceneRectOfBox(), QRectF(70, 60, 150, 90));
-    drag(o.layer(), QPointF(70, 60), QPointF(90, 70));        // the top-left handle
+    drag(o.layer(), QPointF(70, 60), QPointF(90, 70));  // the top-left handle
     QCOMPARE(box->sceneRectOfBox(), QRectF(90, 70, 130, 80));
-    QCOMPARE(o.layer()->boxes().size(), 1);                   // selecting never places a box
+    QCOMPARE(o.layer()->boxes().size(), 1);  // selecting never places a box
 
-    QTest::mouseDClick(o.layer()->viewport(), Qt::LeftButton, {}, o.layer()->mapFromScene(QPointF(110, 130)));
+    QTest::mouseDClick(o.layer()->viewport(), Qt::LeftButton, {},
+                       o.layer()->mapFromScene(QPointF(110, 130)));
     QVERIFY(box->isEditing());
     QTest::keyClick(o.layer(), Qt::Key_End);
     QTest::keyClicks(o.layer(), QStringLiteral("d"));
     QTest::keyClick(o.layer(), Qt::Key_Escape);
     QVERIFY(!box->isEditing());
-    QVERIFY(o.dlg.isVisible());   // Esc closed the editor, not the dialog
+    QVERIFY(o.dlg.isVisible());  // Esc closed the editor, not the dialog
     QCOMPARE(box->text(), QStringLiteral("moved"));
 
     // Placing again: a drag over the box makes a second one.
@@ -430,7 +439,7 @@ void TestAddText::zoomBarAndButtons() {
     QCOMPARE(o.dlg.TrackBar2->value(), 250);
     QCOMPARE(o.dlg.LbZoom->text(), QStringLiteral("250%"));
     o.dlg.TrackBar2->setValue(5);
-    o.dlg.ToolButton11->click();   // 5 - 10 is refused
+    o.dlg.ToolButton11->click();  // 5 - 10 is refused
     QCOMPARE(o.layer()->zoom(), 5);
     QCOMPARE(o.layer()->transform().m11(), 0.05);
 }
@@ -440,10 +449,13 @@ void TestAddText::curveShapesLayOutText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("box");
     QTest::newRow("none") << 0 << QStringLiteral("W....") << QRect(20, 20, 360, 160);
-    QTest::newRow("circle") << 1 << QStringLiteral("ABCDEFGHIJKLMNOPQRST") << QRect(50, 0, 300, 300);
-    QTest::newRow("circle chinese") << 1 << QStringLiteral("汉字环绕显示测试汉字环绕") << QRect(50, 0, 300, 300);
+    QTest::newRow("circle") << 1 << QStringLiteral("ABCDEFGHIJKLMNOPQRST")
+                            << QRect(50, 0, 300, 300);
+    QTest::newRow("circle chinese")
+        << 1 << QStringLiteral("汉字环绕显示测试汉字环绕") << QRect(50, 0, 300, 300);
     QTest::newRow("wave") << 2 << QStringLiteral("WAVEWAVEWAVEWAVE") << QRect(0, 50, 400, 200);
-    QTest::newRow("wave chinese") << 2 << QStringLiteral("波浪文字波浪文字") << QRect(0, 50, 400, 200);
+    QTest::newRow("wave chinese") << 2 << QStringLiteral("波浪文字波浪文字")
+                                  << QRect(0, 50, 400, 200);
     QTest::newRow("vertical") << 3 << QStringLiteral("W.....") << QRect(150, 0, 100, 300);
     QTest::newRow("reversed") << 4 << QStringLiteral("W.....") << QRect(0, 100, 400, 100);
     QTest::newRow("arc") << 5 << QStringLiteral("ABCDEFGHIJKLMN") << QRect(0, 50, 400, 200);
@@ -461,52 +473,57 @@ void TestAddText::curveShapesLayOutText() {
     QVERIFY2(box.contains(ink.bounds), qPrintable(QStringLiteral("ink outside the box")));
     const QPointF mid = QRectF(ink.bounds).center();
     switch (CurveShape(shape)) {
-    case CurveShape::None:
-        // One line at the top, centred, reading left to right: the heavy W is on the left.
-        QVERIFY(ink.bounds.top() < box.top() + 12);
-        QVERIFY(std::abs(mid.x() - box.center().x()) < 4);
-        QVERIFY(ink.centroid.x() < mid.x() - 10);
-        break;
-    case CurveShape::Circle: {
-        // Round the whole box, nothing in the middle.
-        QVERIFY(ink.bounds.width() > box.width() * 0.85 && ink.bounds.height() > box.height() * 0.85);
-        const QPoint c = box.center();
-        QCOMPARE(inkIn(out, QRect(c.x() - 60, c.y() - 60, 120, 120)).count, 0);
-        for (const QRect& quadrant : {QRect(box.left(), box.top(), 150, 150), QRect(c.x(), box.top(), 150, 150),
-                                      QRect(box.left(), c.y(), 150, 150), QRect(c.x(), c.y(), 150, 150)})
-            QVERIFY(inkIn(out, quadrant).count > 20);
-        break;
-    }
-    case CurveShape::Wave: {
-        // One period across the box: up in the first quarter, down in the third.
-        QVERIFY(ink.bounds.width() > box.width() * 0.85);
-        const Ink first = inkIn(out, QRect(box.left() + box.width() / 8, box.top(), box.width() / 4, box.height()));
-        const Ink third = inkIn(out, QRect(box.left() + box.width() * 5 / 8, box.top(), box.width() / 4, box.height()));
-        QVERIFY(first.count > 20 && third.count > 20);
-        QVERIFY(first.centroid.y() < box.center().y() - 30);
-        QVERIFY(third.centroid.y() > box.center().y() + 30);
-        break;
-    }
-    case CurveShape::Vertical:
-        // A column reading upwards: the heavy W at the bottom.
-        QVERIFY(ink.bounds.height() > 3 * ink.bounds.width());
-        QVERIFY(ink.centroid.y() > mid.y() + 10);
-        break;
-    case CurveShape::Reversed:
-        // One line reading right to left: the heavy W on the right.
-        QVERIFY(ink.bounds.width() > 3 * ink.bounds.height());
-        QVERIFY(ink.centroid.x() > mid.x() + 10);
-        break;
-    case CurveShape::Arc: {
-        // A bow: the middle of the text high, its ends low.
-        const Ink centre = inkIn(out, QRect(180, box.top(), 40, box.height()));
-        const Ink leftEnd = inkIn(out, QRect(ink.bounds.left(), box.top(), 40, box.height()));
-        const Ink rightEnd = inkIn(out, QRect(ink.bounds.right() - 40, box.top(), 41, box.height()));
-        QVERIFY(centre.centroid.y() < box.top() + 40);
-        QVERIFY(leftEnd.centroid.y() > box.center().y() + 20);
-        QVERIFY(rightEnd.centroid.y() > box.center().y() + 20);
-        break;
-    }
+        case CurveShape::None:
+            // One line at the top, centred, reading left to right: the heavy W is on the left.
+            QVERIFY(ink.bounds.top() < box.top() + 12);
+            QVERIFY(std::abs(mid.x() - box.center().x()) < 4);
+            QVERIFY(ink.centroid.x() < mid.x() - 10);
+            break;
+        case CurveShape::Circle: {
+            // Round the whole box, nothing in the middle.
+            QVERIFY(ink.bounds.width() > box.width() * 0.85 &&
+                    ink.bounds.height() > box.height() * 0.85);
+            const QPoint c = box.center();
+            QCOMPARE(inkIn(out, QRect(c.x() - 60, c.y() - 60, 120, 120)).count, 0);
+            for (const QRect& quadrant :
+                 {QRect(box.left(), box.top(), 150, 150), QRect(c.x(), box.top(), 150, 150),
+                  QRect(box.left(), c.y(), 150, 150), QRect(c.x(), c.y(), 150, 150)})
+                QVERIFY(inkIn(out, quadrant).count > 20);
+            break;
+        }
+        case CurveShape::Wave: {
+            // One period across the box: up in the first quarter, down in the third.
+            QVERIFY(ink.bounds.width() > box.width() * 0.85);
+            const Ink first = inkIn(
+                out, QRect(box.left() + box.width() / 8, box.top(), box.width() / 4, box.height()));
+            const Ink third = inkIn(out, QRect(box.left() + box.width() * 5 / 8, box.top(),
+                                               box.width() / 4, box.height()));
+            QVERIFY(first.count > 20 && third.count > 20);
+            QVERIFY(first.centroid.y() < box.center().y() - 30);
+            QVERIFY(third.centroid.y() > box.center().y() + 30);
+            break;
+        }
+        case CurveShape::Vertical:
+            // A column reading upwards: the heavy W at the bottom.
+            QVERIFY(ink.bounds.height() > 3 * ink.bounds.width());
+            QVERIFY(ink.centroid.y() > mid.y() + 10);
+            break;
+        case CurveShape::Reversed:
+            // One line reading right to left: the heavy W on the right.
+            QVERIFY(ink.bounds.width() > 3 * ink.bounds.height());
+            QVERIFY(ink.centroid.x() > mid.x() + 10);
+            break;
+        case CurveShape::Arc: {
+            // A bow: the middle of the text high, its ends low.
+            const Ink centre = inkIn(out, QRect(180, box.top(), 40, box.height()));
+            const Ink leftEnd = inkIn(out, QRect(ink.bounds.left(), box.top(), 40, box.height()));
+            const Ink rightEnd =
+                inkIn(out, QRect(ink.bounds.right() - 40, box.top(), 41, box.height()));
+            QVERIFY(centre.centroid.y() < box.top() + 40);
+            QVERIFY(leftEnd.centroid.y() > box.center().y() + 20);
+            QVERIFY(rightEnd.centroid.y() > box.center().y() + 20);
+            break;
+        }
     }
 }
 
@@ -520,10 +537,10 @@ void TestAddText::backgroundBorderTransparencyAndShadow() {
     s.borderWidth = 3;
     s.color = Qt::black;
     QImage out = viewer::text::burnIn(whiteImage({300, 250}), {{box, QString(), s}});
-    QCOMPARE(out.pixel(box.left() + 1, box.center().y()), qRgb(0, 0, 0));           // border
+    QCOMPARE(out.pixel(box.left() + 1, box.center().y()), qRgb(0, 0, 0));  // border
     QCOMPARE(out.pixel(box.right() - 1, box.center().y()), qRgb(0, 0, 0));
-    QCOMPARE(out.pixel(box.left() + 4, box.top() + 4), qRgb(200, 0, 0));            // background
-    QCOMPARE(out.pixel(box.left() - 1, box.top()), qRgb(255, 255, 255));            // outside
+    QCOMPARE(out.pixel(box.left() + 4, box.top() + 4), qRgb(200, 0, 0));  // background
+    QCOMPARE(out.pixel(box.left() - 1, box.top()), qRgb(255, 255, 255));  // outside
     QCOMPARE(out.pixel(box.right() + 1, box.bottom()), qRgb(255, 255, 255));
 
     // Half transparent: the box blends with the white under it, 128/255 of the way.
@@ -549,13 +566,16 @@ void TestAddText::backgroundBorderTransparencyAndShadow() {
     // The soft shadow: grey below and to the right of the text, where the plain text has none.
     TextStyle t = plainStyle();
     const QRect textBox(20, 20, 200, 60);
-    const QImage plain = viewer::text::burnIn(whiteImage({300, 250}), {{textBox, QStringLiteral("WWW"), t}});
+    const QImage plain =
+        viewer::text::burnIn(whiteImage({300, 250}), {{textBox, QStringLiteral("WWW"), t}});
     t.softShadow = true;
-    const QImage shadowed = viewer::text::burnIn(whiteImage({300, 250}), {{textBox, QStringLiteral("WWW"), t}});
+    const QImage shadowed =
+        viewer::text::burnIn(whiteImage({300, 250}), {{textBox, QStringLiteral("WWW"), t}});
     int shadowPixels = 0;
     for (int y = 0; y < 250; ++y)
         for (int x = 0; x < 300; ++x)
-            if (plain.pixel(x, y) == qRgb(255, 255, 255) && grey(shadowed.pixel(x, y)) < 235) ++shadowPixels;
+            if (plain.pixel(x, y) == qRgb(255, 255, 255) && grey(shadowed.pixel(x, y)) < 235)
+                ++shadowPixels;
     QVERIFY(shadowPixels > 100);
     QVERIFY(inkIn(shadowed).centroid.y() > inkIn(plain).centroid.y());
 }
@@ -581,7 +601,8 @@ void TestAddText::unreadablePhotoIsNotOverwritten() {
 
 void TestAddText::fullDiskLeavesPhotoAndBoxes() {
     QTemporaryDir mountDir;
-    if (::mount("tmpfs", QFile::encodeName(mountDir.path()).constData(), "tmpfs", 0, "size=1m") != 0)
+    if (::mount("tmpfs", QFile::encodeName(mountDir.path()).constData(), "tmpfs", 0, "size=1m") !=
+        0)
         QSKIP("mounting a small tmpfs is not permitted here");
     struct Unmount {
         QString dir;
@@ -602,7 +623,8 @@ void TestAddText::fullDiskLeavesPhotoAndBoxes() {
         QFile filler(mountDir.path() + QStringLiteral("/filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly));
         const QByteArray chunk(4096, 'x');
-        while (filler.write(chunk) == chunk.size() && filler.flush()) {}
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {
+        }
     }
     const QByteArray before = readAll(path);
 
@@ -614,7 +636,7 @@ void TestAddText::fullDiskLeavesPhotoAndBoxes() {
     QVERIFY(ui::noticeHistory().isEmpty());
     QCOMPARE(m_warnings.size(), 1);
     QVERIFY(m_warnings.first().contains(QStringLiteral("照片保持原样")));
-    QCOMPARE(o.layer()->boxes().size(), 1);   // still there for another try
+    QCOMPARE(o.layer()->boxes().size(), 1);  // still there for another try
 }
 
 QTEST_MAIN(TestAddText)

@@ -33,7 +33,7 @@ using viewer::text::TextStyle;
 
 namespace {
 
-constexpr int kDefaultTextHeight = 35;   // pixels
+constexpr int kDefaultTextHeight = 35;  // pixels
 
 // The background style list in its order, and the brush each entry stands for.
 struct BrushEntry {
@@ -41,15 +41,16 @@ struct BrushEntry {
     Qt::BrushStyle style;
 };
 constexpr BrushEntry kBrushes[] = {
-    {"Solid", Qt::SolidPattern},       {"Clear", Qt::NoBrush},
-    {"BDiagonal", Qt::BDiagPattern},   {"FDiagonal", Qt::FDiagPattern},
-    {"Cross", Qt::CrossPattern},       {"DiagCross", Qt::DiagCrossPattern},
-    {"Horizontal", Qt::HorPattern},    {"Vertical", Qt::VerPattern},
+    {"Solid", Qt::SolidPattern},     {"Clear", Qt::NoBrush},
+    {"BDiagonal", Qt::BDiagPattern}, {"FDiagonal", Qt::FDiagPattern},
+    {"Cross", Qt::CrossPattern},     {"DiagCross", Qt::DiagCrossPattern},
+    {"Horizontal", Qt::HorPattern},  {"Vertical", Qt::VerPattern},
 };
 constexpr int kClearBrush = 1;
 
 const char* const kHintSelected =
-    "可通过文字框周边的四个控制点改变文字框大小，拖动文字框中间的控制点来移动文字框的位置，双击可编辑文字框";
+    "可通过文字框周边的四个控制点改变文字框大小，拖动文字框中间的控制点来移动文字框的位置，双击可编"
+    "辑文字框";
 
 QToolButton* toolButton(QToolBar* bar, const QString& text, const char* name) {
     auto* b = new QToolButton(bar);
@@ -70,7 +71,8 @@ QSpinBox* spin(QWidget* parent, const char* name, int min, int max, int value) {
 
 QFont defaultTextFont() {
     QFont f(QStringLiteral("SimSun"));
-    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
+    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
+                   QStringLiteral("WenQuanYi Zen Hei")});
     f.setPixelSize(kDefaultTextHeight);
     return f;
 }
@@ -218,8 +220,9 @@ void TFrm_AddText::buildSettings(QWidget* panel) {
     auto* artGrid = new QGridLayout(art);
     ComboBox1 = new QComboBox(art);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({QStringLiteral("无"), QStringLiteral("环型显示"), QStringLiteral("波浪型显示"),
-                         QStringLiteral("垂直显示"), QStringLiteral("水平翻转显示"), QStringLiteral("弓型显示")});
+    ComboBox1->addItems({QStringLiteral("无"), QStringLiteral("环型显示"),
+                         QStringLiteral("波浪型显示"), QStringLiteral("垂直显示"),
+                         QStringLiteral("水平翻转显示"), QStringLiteral("弓型显示")});
     artGrid->addWidget(new QLabel(QStringLiteral("类型："), art), 0, 0);
     artGrid->addWidget(ComboBox1, 0, 1);
     CheckBox2 = new QCheckBox(QStringLiteral("向前"), art);
@@ -279,7 +282,8 @@ void TFrm_AddText::resetPlacing() {
 void TFrm_AddText::changeEvent(QEvent* event) {
     // Coming back from another window of the desktop; our own colour and font dialogs do not
     // count, so a chosen text height stays.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_ownDialogOpen && isVisible())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_ownDialogOpen &&
+        isVisible())
         resetPlacing();
     TFrmBase::changeEvent(event);
 }
@@ -300,7 +304,7 @@ bool TFrm_AddText::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TFrm_AddText::FormKeyPress(QKeyEvent* event) {
-    if (ImageEnVect1->editingBox()) return false;   // the in-place editor takes every key
+    if (ImageEnVect1->editingBox()) return false;  // the in-place editor takes every key
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
         ToolButton13Click();
         return true;
@@ -366,11 +370,12 @@ void TFrm_AddText::SpeedButton1Click() {
     m_ownDialogOpen = false;
     if (!ok) return;
     QFont chosen = FontDialog1->currentFont();
-    if (chosen.pointSizeF() > 0) chosen.setPixelSize(std::max(1, qRound(chosen.pointSizeF() * 96.0 / 72.0)));
+    if (chosen.pointSizeF() > 0)
+        chosen.setPixelSize(std::max(1, qRound(chosen.pointSizeF() * 96.0 / 72.0)));
     const QColor fontColor = FontDialog1->color();
     auto setFont = [&](TextStyle& s) {
         s.font = chosen;
-        s.color = fontColor;   // replaced by the text colour swatch just below
+        s.color = fontColor;  // replaced by the text colour swatch just below
     };
     setFont(ImageEnVect1->defaults());
     const auto selected = ImageEnVect1->selectedBoxes();
@@ -425,14 +430,16 @@ void TFrm_AddText::ToolButton7Click() {
     ImageEnVect1->finishEditing();
     // An unreadable photo file is never overwritten with an empty picture carrying the text.
     if (ImageEnVect1->photo().isNull()) {
-        ui::dialogs::warn(this, QStringLiteral("照片文件无法读取，文字没有写入照片。\n%1").arg(m_loadError));
+        ui::dialogs::warn(
+            this, QStringLiteral("照片文件无法读取，文字没有写入照片。\n%1").arg(m_loadError));
         return;
     }
     const QImage burnt = viewer::text::burnIn(ImageEnVect1->photo(), ImageEnVect1->placedTexts());
     const image::ImageStatus saved = image::saveImage(burnt, PhotoFile);
     if (!saved.ok()) {
         // The boxes stay on the layer, so the person can try again.
-        ui::dialogs::warn(this, QStringLiteral("文字没有写入照片文件，照片保持原样。\n%1").arg(saved.error));
+        ui::dialogs::warn(
+            this, QStringLiteral("文字没有写入照片文件，照片保持原样。\n%1").arg(saved.error));
         return;
     }
     ImageEnVect1->clearBoxes();
@@ -446,7 +453,7 @@ namespace viewer::text {
 bool runAddTextDialog(QWidget* parent, const QString& photoFile) {
     TFrm_AddText dialog(parent);
     dialog.PhotoFile = photoFile;
-    dialog.exec();   // the modal result means nothing here
+    dialog.exec();  // the modal result means nothing here
     return dialog.ApplyResult == QLatin1String("YES");
 }
 

@@ -39,14 +39,14 @@ public:
 
     viewer::text::TextLayer* ImageEnVect1;
     QToolBar* ToolBar1;
-    QToolButton* ToolButton1;    // 添加文字框
-    QToolButton* ToolButton2;    // 选择文字框
-    QToolButton* ToolButton13;   // 删除文字框
-    QToolButton* ToolButton9;    // 放大照片
-    QToolButton* ToolButton11;   // 缩小照片
+    QToolButton* ToolButton1;   // 添加文字框
+    QToolButton* ToolButton2;   // 选择文字框
+    QToolButton* ToolButton13;  // 删除文字框
+    QToolButton* ToolButton9;   // 放大照片
+    QToolButton* ToolButton11;  // 缩小照片
     QToolButton* ToolButtonUndo;
     QToolButton* ToolButtonRedo;
-    QToolButton* ToolButton7;    // 应用(&S)
+    QToolButton* ToolButton7;  // 应用(&S)
     QToolButton* tbClose;
     QFrame* Panel2;
     QFrame* Panel3;

@@ -1,8 +1,5 @@
 #include "viewer/text/TextBoxItem.h"
 
-#include <algorithm>
-#include <functional>
-
 #include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -13,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <algorithm>
+#include <functional>
 
 #include "viewer/text/TextPainting.h"
 
@@ -45,8 +44,8 @@ private:
 };
 
 namespace {
-constexpr double kHandlePixels = 8;   // on the screen, whatever the zoom
-constexpr double kMinSide = 4;        // photo pixels
+constexpr double kHandlePixels = 8;  // on the screen, whatever the zoom
+constexpr double kMinSide = 4;       // photo pixels
 }  // namespace
 
 TextBoxItem::TextBoxItem(const QRectF& rect, const TextStyle& style)
@@ -120,7 +119,9 @@ double TextBoxItem::handleSize() const {
 TextBoxItem::Handle TextBoxItem::handleAt(const QPointF& p) const {
     if (!isSelected()) return NoHandle;
     const double h = handleSize();
-    const auto near = [&](QPointF c) { return std::abs(p.x() - c.x()) <= h && std::abs(p.y() - c.y()) <= h; };
+    const auto near = [&](QPointF c) {
+        return std::abs(p.x() - c.x()) <= h && std::abs(p.y() - c.y()) <= h;
+    };
     const QRectF r(QPointF(0, 0), m_size);
     if (near(r.topLeft())) return TopLeft;
     if (near(r.topRight())) return TopRight;
@@ -166,7 +167,7 @@ void TextBoxItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
         return;
     }
     m_dragging = NoHandle;
-    QGraphicsObject::mousePressEvent(event);   // selects, and moves on drag
+    QGraphicsObject::mousePressEvent(event);  // selects, and moves on drag
 }
 
 void TextBoxItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
@@ -177,11 +178,20 @@ void TextBoxItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
     const QPointF d = event->scenePos() - m_pressScene;
     QRectF r = m_pressRect;
     switch (m_dragging) {
-    case TopLeft: r.setTopLeft(r.topLeft() + d); break;
-    case TopRight: r.setTopRight(r.topRight() + d); break;
-    case BottomLeft: r.setBottomLeft(r.bottomLeft() + d); break;
-    case BottomRight: r.setBottomRight(r.bottomRight() + d); break;
-    default: break;
+        case TopLeft:
+            r.setTopLeft(r.topLeft() + d);
+            break;
+        case TopRight:
+            r.setTopRight(r.topRight() + d);
+            break;
+        case BottomLeft:
+            r.setBottomLeft(r.bottomLeft() + d);
+            break;
+        case BottomRight:
+            r.setBottomRight(r.bottomRight() + d);
+            break;
+        default:
+            break;
     }
     r = r.normalized();
     r.setWidth(std::max(r.width(), kMinSide));
@@ -205,12 +215,20 @@ void TextBoxItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
 
 void TextBoxItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event) {
     switch (handleAt(event->pos())) {
-    case TopLeft:
-    case BottomRight: setCursor(Qt::SizeFDiagCursor); break;
-    case TopRight:
-    case BottomLeft: setCursor(Qt::SizeBDiagCursor); break;
-    case Middle: setCursor(Qt::SizeAllCursor); break;
-    case NoHandle: setCursor(Qt::ArrowCursor); break;
+        case TopLeft:
+        case BottomRight:
+            setCursor(Qt::SizeFDiagCursor);
+            break;
+        case TopRight:
+        case BottomLeft:
+            setCursor(Qt::SizeBDiagCursor);
+            break;
+        case Middle:
+            setCursor(Qt::SizeAllCursor);
+            break;
+        case NoHandle:
+            setCursor(Qt::ArrowCursor);
+            break;
     }
     QGraphicsObject::hoverMoveEvent(event);
 }

@@ -1,29 +1,31 @@
 #include "viewer/text/TextLayer.h"
 
-#include <algorithm>
-
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <algorithm>
 
 #include "viewer/text/TextBoxItem.h"
 #include "viewer/text/TextPainting.h"
 
 namespace viewer::text {
 namespace {
-constexpr double kMinDragPixels = 6;          // a shorter drag is a click
-const QSizeF kClickBoxSize(240, 60);          // the box a click (without drag) makes
-const QSize kEmptyLayerSize(640, 480);        // the scene when no photo could be read
+constexpr double kMinDragPixels = 6;    // a shorter drag is a click
+const QSizeF kClickBoxSize(240, 60);    // the box a click (without drag) makes
+const QSize kEmptyLayerSize(640, 480);  // the scene when no photo could be read
 }  // namespace
 
 TextLayer::TextLayer(QWidget* parent)
-    : QGraphicsView(parent), m_scene(new QGraphicsScene(this)), m_photoItem(new QGraphicsPixmapItem) {
+    : QGraphicsView(parent),
+      m_scene(new QGraphicsScene(this)),
+      m_photoItem(new QGraphicsPixmapItem) {
     setObjectName(QStringLiteral("ImageEnVect1"));
     setScene(m_scene);
     setBackgroundBrush(Qt::white);
     setAlignment(Qt::AlignCenter);
-    setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                   QPainter::SmoothPixmapTransform);
     setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     m_photoItem->setZValue(-1);
     m_photoItem->setTransformationMode(Qt::SmoothTransformation);
@@ -41,7 +43,8 @@ TextLayer::~TextLayer() {
 void TextLayer::setPhoto(const QImage& photo) {
     m_photo = photo;
     m_photoItem->setPixmap(QPixmap::fromImage(photo));
-    m_scene->setSceneRect(QRectF(QPointF(0, 0), photo.isNull() ? QSizeF(kEmptyLayerSize) : QSizeF(photo.size())));
+    m_scene->setSceneRect(
+        QRectF(QPointF(0, 0), photo.isNull() ? QSizeF(kEmptyLayerSize) : QSizeF(photo.size())));
 }
 
 void TextLayer::setMode(Mode mode) {
@@ -79,7 +82,8 @@ QList<TextBoxItem*> TextLayer::selectedBoxes() const { return m_selectionOrder; 
 
 TextBoxItem* TextLayer::editingBox() const {
     const auto all = boxes();
-    const auto it = std::find_if(all.begin(), all.end(), [](TextBoxItem* b) { return b->isEditing(); });
+    const auto it =
+        std::find_if(all.begin(), all.end(), [](TextBoxItem* b) { return b->isEditing(); });
     return it == all.end() ? nullptr : *it;
 }
 
@@ -90,7 +94,7 @@ void TextLayer::finishEditing() {
 void TextLayer::deleteSelected() {
     while (!m_selectionOrder.isEmpty()) {
         TextBoxItem* box = m_selectionOrder.first();
-        m_scene->removeItem(box);   // updates the selection through selectionChanged
+        m_scene->removeItem(box);  // updates the selection through selectionChanged
         m_selectionOrder.removeAll(box);
         box->deleteLater();
     }
@@ -110,7 +114,8 @@ void TextLayer::clearBoxes() {
 QList<PlacedText> TextLayer::placedTexts() const {
     QList<PlacedText> out;
     const auto all = boxes();
-    for (const TextBoxItem* box : all) out.append({box->sceneRectOfBox(), box->text(), box->style()});
+    for (const TextBoxItem* box : all)
+        out.append({box->sceneRectOfBox(), box->text(), box->style()});
     return out;
 }
 
@@ -133,7 +138,8 @@ void TextLayer::mousePressEvent(QMouseEvent* event) {
     finishEditing();
     m_placing = true;
     m_placeStart = mapToScene(event->position().toPoint());
-    m_rubber = m_scene->addRect(QRectF(m_placeStart, m_placeStart), QPen(QColor(0, 120, 215), 0, Qt::DashLine));
+    m_rubber = m_scene->addRect(QRectF(m_placeStart, m_placeStart),
+                                QPen(QColor(0, 120, 215), 0, Qt::DashLine));
     event->accept();
 }
 
@@ -155,7 +161,8 @@ void TextLayer::mouseReleaseEvent(QMouseEvent* event) {
     m_rubber = nullptr;
     QRectF rect = QRectF(m_placeStart, mapToScene(event->position().toPoint())).normalized();
     const double minScene = kMinDragPixels * 100.0 / m_zoom;
-    if (rect.width() < minScene || rect.height() < minScene) rect = QRectF(m_placeStart, kClickBoxSize);
+    if (rect.width() < minScene || rect.height() < minScene)
+        rect = QRectF(m_placeStart, kClickBoxSize);
     addBox(rect, QString(), true);
     event->accept();
 }

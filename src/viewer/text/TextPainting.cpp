@@ -1,23 +1,22 @@
 #include "viewer/text/TextPainting.h"
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
-#include <vector>
-
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace viewer::text {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kShadowOffset = 4.0;   // photo pixels, right and down
-constexpr int kShadowRadius = 3;        // photo pixels
-constexpr int kMaxLayerSide = 8192;     // off-screen layers never grow beyond this
+constexpr double kShadowOffset = 4.0;  // photo pixels, right and down
+constexpr int kShadowRadius = 3;       // photo pixels
+constexpr int kMaxLayerSide = 8192;    // off-screen layers never grow beyond this
 
 // The characters as the reader sees them: a base letter with its combining marks, a
 // surrogate pair or a Chinese character each count as one.
@@ -42,45 +41,46 @@ QPainterPath curvePath(const QRectF& box, const TextStyle& style, double lineHei
     QPainterPath path;
     constexpr int steps = 256;
     switch (style.curve) {
-    case CurveShape::Circle: {
-        const QPointF c = in.center();
-        const double rx = std::max(in.width() / 2, 1.0), ry = std::max(in.height() / 2, 1.0);
-        const double start = style.startAngle * kPi / 180;
-        for (int i = 0; i <= steps; ++i) {
-            const double t = start + 2 * kPi * i / steps;
-            const QPointF p(c.x() + rx * std::sin(t), c.y() - ry * std::cos(t));
-            i == 0 ? path.moveTo(p) : path.lineTo(p);
+        case CurveShape::Circle: {
+            const QPointF c = in.center();
+            const double rx = std::max(in.width() / 2, 1.0), ry = std::max(in.height() / 2, 1.0);
+            const double start = style.startAngle * kPi / 180;
+            for (int i = 0; i <= steps; ++i) {
+                const double t = start + 2 * kPi * i / steps;
+                const QPointF p(c.x() + rx * std::sin(t), c.y() - ry * std::cos(t));
+                i == 0 ? path.moveTo(p) : path.lineTo(p);
+            }
+            break;
         }
-        break;
-    }
-    case CurveShape::Wave: {
-        const double amplitude = std::max(0.0, in.height() / 2);
-        for (int i = 0; i <= steps; ++i) {
-            const double u = double(i) / steps;
-            const QPointF p(in.left() + u * in.width(), in.center().y() - amplitude * std::sin(2 * kPi * u));
-            i == 0 ? path.moveTo(p) : path.lineTo(p);
+        case CurveShape::Wave: {
+            const double amplitude = std::max(0.0, in.height() / 2);
+            for (int i = 0; i <= steps; ++i) {
+                const double u = double(i) / steps;
+                const QPointF p(in.left() + u * in.width(),
+                                in.center().y() - amplitude * std::sin(2 * kPi * u));
+                i == 0 ? path.moveTo(p) : path.lineTo(p);
+            }
+            break;
         }
-        break;
-    }
-    case CurveShape::Vertical:
-        path.moveTo(in.center().x(), in.bottom());
-        path.lineTo(in.center().x(), in.top());
-        break;
-    case CurveShape::Reversed:
-        path.moveTo(in.right(), in.center().y());
-        path.lineTo(in.left(), in.center().y());
-        break;
-    case CurveShape::Arc: {
-        const double rx = std::max(in.width() / 2, 1.0), ry = std::max(in.height(), 1.0);
-        for (int i = 0; i <= steps; ++i) {
-            const double t = kPi * i / steps;
-            const QPointF p(in.center().x() - rx * std::cos(t), in.bottom() - ry * std::sin(t));
-            i == 0 ? path.moveTo(p) : path.lineTo(p);
+        case CurveShape::Vertical:
+            path.moveTo(in.center().x(), in.bottom());
+            path.lineTo(in.center().x(), in.top());
+            break;
+        case CurveShape::Reversed:
+            path.moveTo(in.right(), in.center().y());
+            path.lineTo(in.left(), in.center().y());
+            break;
+        case CurveShape::Arc: {
+            const double rx = std::max(in.width() / 2, 1.0), ry = std::max(in.height(), 1.0);
+            for (int i = 0; i <= steps; ++i) {
+                const double t = kPi * i / steps;
+                const QPointF p(in.center().x() - rx * std::cos(t), in.bottom() - ry * std::sin(t));
+                i == 0 ? path.moveTo(p) : path.lineTo(p);
+            }
+            break;
         }
-        break;
-    }
-    case CurveShape::None:
-        break;
+        case CurveShape::None:
+            break;
     }
     return style.curveBackward ? path.toReversed() : path;
 }
@@ -128,7 +128,7 @@ void paintCurvedText(QPainter& p, const QRectF& box, const QString& text, const 
         const double mid = along + advances[i] * scale / 2;
         along += advances[i] * scale;
         const double t = std::clamp(path.percentAtLength(mid), 0.0, 1.0);
-        double angle;   // clockwise degrees on the screen
+        double angle;  // clockwise degrees on the screen
         if (style.charRotation >= 0)
             angle = -style.charRotation;
         else if (style.curve == CurveShape::Reversed)
@@ -148,7 +148,8 @@ void paintContent(QPainter& p, const QRectF& box, const QString& text, const Tex
         p.fillRect(box, QBrush(style.background, style.backgroundStyle));
         if (style.borderWidth > 0) {
             const double half = style.borderWidth / 2.0;
-            p.setPen(QPen(style.color, style.borderWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.setPen(
+                QPen(style.color, style.borderWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             p.setBrush(Qt::NoBrush);
             p.drawRect(box.adjusted(half, half, -half, -half));
         }
@@ -162,7 +163,8 @@ void paintContent(QPainter& p, const QRectF& box, const QString& text, const Tex
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(box.adjusted(pad, pad, -pad, -pad),
-               int(style.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextWordWrap, text);
+               int(style.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextWordWrap,
+               text);
 }
 
 // Two box-blur passes over the alpha of a premultiplied image, in place, as a soft shadow.
@@ -178,18 +180,22 @@ void blurAlpha(QImage& img, int radius) {
     for (int pass = 0; pass < 2; ++pass) {
         for (int y = 0; y < h; ++y) {
             int sum = 0;
-            for (int x = -radius; x <= radius; ++x) sum += a[size_t(y) * w + std::clamp(x, 0, w - 1)];
+            for (int x = -radius; x <= radius; ++x)
+                sum += a[size_t(y) * w + std::clamp(x, 0, w - 1)];
             for (int x = 0; x < w; ++x) {
                 tmp[size_t(y) * w + x] = sum / span;
-                sum += a[size_t(y) * w + std::min(x + radius + 1, w - 1)] - a[size_t(y) * w + std::max(x - radius, 0)];
+                sum += a[size_t(y) * w + std::min(x + radius + 1, w - 1)] -
+                       a[size_t(y) * w + std::max(x - radius, 0)];
             }
         }
         for (int x = 0; x < w; ++x) {
             int sum = 0;
-            for (int y = -radius; y <= radius; ++y) sum += tmp[size_t(std::clamp(y, 0, h - 1)) * w + x];
+            for (int y = -radius; y <= radius; ++y)
+                sum += tmp[size_t(std::clamp(y, 0, h - 1)) * w + x];
             for (int y = 0; y < h; ++y) {
                 a[size_t(y) * w + x] = sum / span;
-                sum += tmp[size_t(std::min(y + radius + 1, h - 1)) * w + x] - tmp[size_t(std::max(y - radius, 0)) * w + x];
+                sum += tmp[size_t(std::min(y + radius + 1, h - 1)) * w + x] -
+                       tmp[size_t(std::max(y - radius, 0)) * w + x];
             }
         }
     }
@@ -233,7 +239,8 @@ void paintComposited(QPainter& p, const QRectF& box, const QString& text, const 
 
 }  // namespace
 
-void paintTextBox(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style) {
+void paintTextBox(QPainter& painter, const QRectF& rect, const QString& text,
+                  const TextStyle& style) {
     if (style.transparency <= 0 || rect.isEmpty()) return;
     painter.save();
     if (style.composited())
@@ -246,17 +253,18 @@ void paintTextBox(QPainter& painter, const QRectF& rect, const QString& text, co
 QImage burnIn(const QImage& photo, const QList<PlacedText>& boxes) {
     QImage out = photo;
     switch (out.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-        break;
-    default:
-        out = out.convertToFormat(out.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                        : QImage::Format_RGB32);
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            break;
+        default:
+            out = out.convertToFormat(out.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                            : QImage::Format_RGB32);
     }
     if (boxes.isEmpty() || out.isNull()) return out;
     QPainter p(&out);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                     QPainter::SmoothPixmapTransform);
     for (const PlacedText& box : boxes) paintTextBox(p, box.rect, box.text, box.style);
     return out;
 }

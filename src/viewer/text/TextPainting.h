@@ -18,7 +18,7 @@ class QPainter;
 namespace viewer::text {
 
 struct PlacedText {
-    QRectF rect;      // in photo pixels
+    QRectF rect;  // in photo pixels
     QString text;
     TextStyle style;
 };
@@ -28,7 +28,8 @@ struct PlacedText {
 // Chinese and other scripts without separate glyph shapes work as well as Latin text.
 // Soft shadow and transparency composite the whole box at once, so the text does not show
 // its own background through it.
-void paintTextBox(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style);
+void paintTextBox(QPainter& painter, const QRectF& rect, const QString& text,
+                  const TextStyle& style);
 
 // The photo with the boxes drawn into it with antialiasing. Formats the painter cannot draw
 // on directly come back as 32-bit RGB (ARGB when the photo has alpha).
