@@ -247,7 +247,7 @@ Transition::Transition(Transition&&) noexcept = default;
 Transition& Transition::operator=(Transition&&) noexcept = default;
 
 void Transition::paint(QPainter& p, const QRect& area, double t) const {
-    if (area.isEmpty())
+    if (area.isEmpty() || !m_cache)   // nothing to paint into, or moved from
         return;
     prepare(area.size());
     const TransitionCache& c = *m_cache;
