@@ -178,6 +178,7 @@ void TestAddText::placingByDragTypingAndClosingLeavesFileUnchanged() {
     QCOMPARE(o.layer()->boxes().size(), 1);
     TextBoxItem* box = o.layer()->boxes().first();
     QVERIFY(box->isEditing());
+    QCOMPARE(o.layer()->selectedBoxes(), QList<TextBoxItem*>{box});
     QCOMPARE(box->sceneRectOfBox().toRect(),
              QRect(QPoint(20, 30), QPoint(220, 100)).adjusted(0, 0, -1, -1));
     QTest::keyClicks(o.layer(), QStringLiteral("Hi"));

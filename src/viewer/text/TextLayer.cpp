@@ -163,7 +163,12 @@ void TextLayer::mouseReleaseEvent(QMouseEvent* event) {
     const double minScene = kMinDragPixels * 100.0 / m_zoom;
     if (rect.width() < minScene || rect.height() < minScene)
         rect = QRectF(m_placeStart, kClickBoxSize);
-    addBox(rect, QString(), true);
+    // The new box is the selected one, so that the settings changed next restyle it.
+    m_scene->clearSelection();
+    TextBoxItem* box = addBox(rect, QString(), false);
+    box->setSelected(true);
+    setFocus();
+    box->startEditing();
     event->accept();
 }
 
