@@ -554,10 +554,12 @@ private slots:
         m_library->ExecuteSql(QStringLiteral(
             "update picture set remark='Sunset at the BEACH' where pic_name='x_y.jpg';"
             "update picture set album_id=NULL where pic_name='BEACHES';"
-            "update picture set remark='海边' where pic_name='100%.png'"));
+            "update picture set remark='海边' where pic_name='100%.png';"
+            "update picture set remark='海边的日落 beach' where pic_name='海边_日落.jpg'"));
         photos::PhotoSearchModel model;
-        const QStringList fragments = {"",  "beach", "BEACH", "海边", "_",  "%",   "'",
-                                       "\\", "s.j",   "ch2",   "日落", "zzz", " beach "};
+        const QStringList fragments = {"",   "beach", "BEACH", "海边", "_",    "%",   "'",
+                                       "\\",  "s.j",   "ch2",   "日落", "zzz",  " beach ",
+                                       ".jpg", "pg",    "a",     "边_日"};
         for (const QString& fragment : fragments) {
             model.search(m_library->AdoConn(), fragment);
             QStringList engine, copy;
