@@ -6,6 +6,8 @@
 #include "albums/TTreeMaker.h"
 #include "app/AppSettings.h"
 #include "app/FileAttributes.h"
+#include "app/HomeMove.h"
+#include "app/LibraryArgument.h"
 #include "app/TFrm_Main.h"
 #include "photos/PhotoBrowser.h"
 #include "platform/db/ConnectionString.h"
@@ -29,9 +31,12 @@ void TFrm_Main::OpenPhotoLibrary() {
     m_browser->setDisplayMode(QStringLiteral("1"));
     m_browser->setSortOrder(QStringLiteral("1"));
     const QString home = ui::paths::homeDir();
+    for (const QString& moved : app::moveEarlierHome()) ui::ShowNotice(moved, ui::NoticeInfo);
 
-    // 1. The library named by the settings file, or the default beside the settings.
-    m_picDbPath = app::readLibraryPath();
+    // 1. The library named on the command line, for this run only; else the one the settings
+    // file names, or the default beside the settings.
+    const QString given = app::runLibrary();
+    m_picDbPath = given.isEmpty() ? app::readLibraryPath() : given;
     if (m_picDbPath.isEmpty()) {
         m_picDbPath = home + QStringLiteral("PicData.pmd");
         app::writeLibraryPath(m_picDbPath);
@@ -40,7 +45,7 @@ void TFrm_Main::OpenPhotoLibrary() {
     // 2. A library that has gone missing may lie in the home folder under the same name.
     if (!QFileInfo::exists(m_picDbPath)) {
         const QString sameName = home + QFileInfo(m_picDbPath).fileName();
-        if (QFileInfo(sameName).isFile()) {
+        if (given.isEmpty() && QFileInfo(sameName).isFile()) {
             m_picDbPath = sameName;
             app::writeLibraryPath(m_picDbPath);
         } else {

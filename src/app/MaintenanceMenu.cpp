@@ -7,6 +7,7 @@
 #include "albums/TTreeMaker.h"
 #include "albums/TreeHooks.h"
 #include "app/AppSettings.h"
+#include "app/LibraryArgument.h"
 #include "app/Restart.h"
 #include "app/TFrm_Main.h"
 #include "photos/PhotoBrowser.h"
@@ -48,7 +49,10 @@ store::MaintenanceCommands commandsFor(TFrm_Main& window) {
     context.libraryPath = window.PicDbPath();
     context.stopReaders = [&window] { window.browser()->finishBackgroundWork(); };
     context.reloadAlbums = [&window] { reloadTree(window); };
-    context.setNextLibrary = [](const QString& path) { writeLibraryPath(path); };
+    context.setNextLibrary = [](const QString& path) {
+        writeLibraryPath(path);
+        forgetRunLibrary();
+    };
     context.restart = [] { restartProgram(); };
     return store::MaintenanceCommands(std::move(context));
 }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include "app/LibraryArgument.h"
+
 namespace app {
 namespace {
 
@@ -19,7 +21,7 @@ std::function<void(const RestartRequest&)>& handler() {
 RestartRequest currentRestartRequest() {
     RestartRequest request;
     request.program = QCoreApplication::applicationFilePath();
-    request.arguments = QCoreApplication::arguments().mid(1);
+    request.arguments = restartArguments(QCoreApplication::arguments().mid(1));
     request.workingFolder = QDir::currentPath();
     return request;
 }

@@ -2,12 +2,14 @@
 #include <QTimer>
 
 #include "app/Application.h"
+#include "app/LibraryArgument.h"
 #include "app/TFrm_Main.h"
 #include "ui/TMsgForm.h"
 
 int main(int argc, char* argv[]) {
     app::Application application(argc, argv);
     app::setUpApplication();
+    app::setRunLibrary(app::libraryArgument(QCoreApplication::arguments()));
 
     int result = 0;
     {

@@ -17,7 +17,7 @@ QString withSlash(const QString& dir)
     return dir + u'/';
 }
 
-QString executableDir()
+QString realExecutableDir()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
@@ -27,11 +27,22 @@ QString executableDir()
 
 }  // namespace
 
-QString programDir()
+QString executableDir()
 {
     if (!g_programDirOverride.isEmpty())
         return g_programDirOverride;
-    return withSlash(executableDir());
+    return withSlash(realExecutableDir());
+}
+
+QString programDir()
+{
+    const QString beside = executableDir();
+    if (QFileInfo::exists(beside + QStringLiteral("Model.dll")))
+        return beside;
+    const QString shared = QDir::cleanPath(beside + QStringLiteral("../share/fotarix"));
+    if (QFileInfo(shared + QStringLiteral("/Model.dll")).isFile())
+        return withSlash(shared);
+    return beside;
 }
 
 void setProgramDir(const QString& dir)
@@ -46,10 +57,9 @@ QString homeDir()
         QDir().mkpath(fromEnv);
         return withSlash(QDir::cleanPath(fromEnv));
     }
-    const QString program = programDir();
-    const QFileInfo programInfo(program);
-    if (programInfo.isDir() && programInfo.isWritable())
-        return program;  // a portable install keeps its data beside the program
+    const QString beside = executableDir();
+    if (QFileInfo::exists(beside + QLatin1String(kPortableMarker)))
+        return beside;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                          QStringLiteral("/Fotarix");
     QDir().mkpath(data);

@@ -876,7 +876,12 @@ void TestUi::programPaths()
     qunsetenv("FOTARIX_HOME");
     ui::paths::setProgramDir(program.path());
     QCOMPARE(ui::paths::programDir(), program.path() + u'/');
-    QCOMPARE(ui::paths::homeDir(), program.path() + u'/');  // writable: a portable install
+    // A writable program folder is not a home by itself; the portable marker makes it one.
+    QCOMPARE(ui::paths::homeDir(), data.path() + QStringLiteral("/Fotarix/"));
+    QFile marker(program.filePath(QLatin1String(ui::paths::kPortableMarker)));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QCOMPARE(ui::paths::homeDir(), program.path() + u'/');
 
     ui::paths::setProgramDir(program.filePath(QStringLiteral("gone")));
     QCOMPARE(ui::paths::homeDir(), data.path() + QStringLiteral("/Fotarix/"));

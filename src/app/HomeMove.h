@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+// An earlier version kept its settings file, its default library and its "system" folder
+// beside the executable whenever that folder was writable, so a build folder could hold a
+// person's whole collection. This moves them into the program's home.
+namespace app {
+
+// Runs when the home is not the executable's folder and was not chosen through FOTARIX_HOME.
+// Every file is copied under a work name, compared byte for byte with the original, renamed
+// into place and only then removed from beside the program; nothing in the home is
+// overwritten (a name in use gets a numbered one). A library that cannot be moved stays where
+// it is and the settings file keeps naming it. Answers one sentence per library for the
+// person: where it is now.
+QStringList moveEarlierHome();
+
+}  // namespace app
