@@ -367,7 +367,14 @@ void TestAddText::deleteKeySharedWithEditor() {
     o.layer()->finishEditing();
     QCOMPARE(edited->text(), QStringLiteral("\nbc"));
 
+    // Delete in the border width field edits the field.
+    o.dlg.Edit2->setFocus();
+    o.dlg.Edit2->selectAll();
+    QTest::keyClick(o.dlg.Edit2, Qt::Key_Delete);
+    QCOMPARE(o.layer()->boxes().size(), 2);
+
     // Not editing: Delete removes the selected boxes only.
+    o.layer()->setFocus();
     QTest::keyClick(o.layer(), Qt::Key_Delete);
     QCOMPARE(o.layer()->boxes(), QList<TextBoxItem*>{other});
     other->setSelected(true);

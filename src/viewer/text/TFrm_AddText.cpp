@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QSpinBox>
@@ -305,7 +306,10 @@ bool TFrm_AddText::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFrm_AddText::FormKeyPress(QKeyEvent* event) {
     if (ImageEnVect1->editingBox()) return false;  // the in-place editor takes every key
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    // Delete in a number field edits the number.
+    const bool inField =
+        qobject_cast<QAbstractSpinBox*>(focusWidget()) || qobject_cast<QLineEdit*>(focusWidget());
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && !inField) {
         ToolButton13Click();
         return true;
     }
