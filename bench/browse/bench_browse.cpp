@@ -12,7 +12,8 @@
 //    thumbnail: until the first screen of thumbnails is painted and until all are made,
 //    against decoding every photo at full size on one core, measured right before each run.
 //    Runs with both cores and with one worker; the one-worker run prints the one-core against
-//    one-core ratio. The longest pause of the UI thread during the load is reported too.
+//    one-core ratio. The thumbnail cache is emptied before each run, so every run makes the
+//    thumbnails. The longest pause of the UI thread during the load is reported too.
 //
 // Run it with QT_QPA_PLATFORM=offscreen (or on a display). The work dir holds the library
 // and the temporary files (TMPDIR is pointed there); it is removed at the end.
@@ -51,6 +52,7 @@
 #include "photos/PhotoBrowser.h"
 #include "photos/PhotoListView.h"
 #include "photos/PreviewDecode.h"
+#include "photos/ThumbnailCache.h"
 #include "photos/ThumbnailLoader.h"
 #include "photos/ThumbnailModel.h"
 #include "photos/ThumbnailView.h"
@@ -450,6 +452,8 @@ public:
             select(node(m_otherAlbum));
             if (m_browser->DisplayMode() != u"2") m_browser->viewCommand(312);
             ui::DeleteTempFiles();
+            // Every run makes the thumbnails: none may come from an earlier run's cache.
+            QDir(photos::ThumbnailCache::rootFolder()).removeRecursively();
             settle();
             photos::ThumbnailView* view = m_browser->ImageEnMView1();
             QElapsedTimer t;
@@ -586,6 +590,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(dir + "/home");
     qputenv("TMPDIR", QFile::encodeName(dir + "/tmp"));
     qputenv("FOTARIX_HOME", QFile::encodeName(dir + "/home"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir + "/cache"));   // the thumbnail cache
     QApplication app(argc, argv);
     std::printf("bench_browse: %d cores, load average %.1f, work dir %s\n", QThread::idealThreadCount(),
                 loadAverage(), qPrintable(dir));
