@@ -75,6 +75,8 @@ bool ScrData::open(const QString& libraryFile) {
 QByteArray ScrData::pictureBytes(qint64 id) const {
     QByteArray bytes;
     try {
+        const db::BlobAddress address{m_conn.get(), QStringLiteral("ScrFiles"), QStringLiteral("file_content"), id};
+        bytes.reserve(qMax(qint64(0), db::blobBytes(address)));
         db::readBlob({m_conn.get(), QStringLiteral("ScrFiles"), QStringLiteral("file_content"), id},
                      [&bytes](const char* data, qint64 size) {
                          bytes.append(data, size);

@@ -173,7 +173,6 @@ void ScrWindow::advance() {
             m_frames->start();
         }
         update();
-        trace(QStringLiteral("shown %1 %2").arg(row).arg(m_data.pictures()[row].title));
         emit pictureShown(row);
         return;
     }
@@ -205,6 +204,10 @@ void ScrWindow::paintEvent(QPaintEvent*) {
         p.drawText(rect().adjusted(20, 0, -20, 0), Qt::AlignCenter | Qt::TextWordWrap, m_message);
     if (!m_musicNotice.isEmpty())
         p.drawText(rect().adjusted(12, 0, -12, -12), Qt::AlignLeft | Qt::AlignBottom, m_musicNotice);
+    if (m_row >= 0 && m_row != m_tracedRow) {
+        m_tracedRow = m_row;
+        trace(QStringLiteral("shown %1 %2").arg(m_row).arg(m_data.pictures()[m_row].title));
+    }
 }
 
 void ScrWindow::resizeEvent(QResizeEvent* event) {

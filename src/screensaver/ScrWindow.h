@@ -27,7 +27,7 @@ class ScrData;
 // centred message stands on black.
 //
 // With FOTARIX_SCR_TRACE naming a file, each picture shown is written to it as a line
-// "shown <row> <title>" (benchmarks and tests watch the program through it).
+// "shown <row> <title>" when it is first painted (benchmarks and tests watch the program through it).
 class ScrWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -71,6 +71,7 @@ private:
     const ScrData& m_data;
     bool m_preview;
     int m_row = -1;
+    int m_tracedRow = -1;  // the last row written to the trace, once painted
     QImage m_current;
     std::unique_ptr<image::Transition> m_transition;
     qint64 m_transitionStart = 0;

@@ -2,6 +2,7 @@
 // lies beside it (PicData.pmd in its own folder, where the maker installs both).
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTextStream>
 
 #include "platform/db/DbError.h"
@@ -48,6 +49,8 @@ int main(int argc, char* argv[]) {
             return 1;
         }
     } else {
+        // The screen's size from the start, so the first picture is decoded once, at that size.
+        window.setGeometry(window.screen()->geometry());
         window.showFullScreen();
     }
     window.start();
