@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -59,9 +61,20 @@ TFrm_SetScr::TFrm_SetScr(store::PhotoLibrary* photos, const QString& libraryFile
     picturePage->setObjectName(QStringLiteral("TabSheet1"));
     CheckBox2 = ui::checkBox(picturePage, QStringLiteral("切换时间         秒"), "CheckBox2");
     CheckBox2->setChecked(true);
-    EdtTime = ui::lineEdit(picturePage, "EdtTime");
+    // The interval box sits in the blank run of the check box's caption.
+    EdtTime = ui::lineEdit(CheckBox2, "EdtTime");
     EdtTime->setToolTip(QStringLiteral("1000毫秒为1秒"));
-    EdtTime->setFixedWidth(48);
+    {
+        const QFontMetrics fm(CheckBox2->font());
+        QStyleOptionButton option;
+        option.initFrom(CheckBox2);
+        const int textLeft =
+            CheckBox2->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, CheckBox2).left();
+        const int blank = fm.horizontalAdvance(QStringLiteral("         "));
+        const int left = textLeft + fm.horizontalAdvance(QStringLiteral("切换时间"));
+        EdtTime->setGeometry(left + 2, 0, qMax(28, blank - 4), CheckBox2->sizeHint().height());
+        CheckBox2->setMinimumWidth(left + blank + fm.horizontalAdvance(QStringLiteral("秒")) + 4);
+    }
     CheckBox1 = ui::checkBox(picturePage, QStringLiteral("随机使用切换效果"), "CheckBox1");
     sbAddPic = ui::button(picturePage, QStringLiteral("照片文件管理"), "sbAddPic");
     sbAddPic->setToolTip(QStringLiteral("可以从晴窗影册的照片库或文件系统中增加图片"));
@@ -70,7 +83,6 @@ TFrm_SetScr::TFrm_SetScr(store::PhotoLibrary* photos, const QString& libraryFile
     TFrm_SelectPic::setupPictureList(ListView2, QStringLiteral("照片说明"));
     auto* options = new QHBoxLayout;
     options->addWidget(CheckBox2);
-    options->addWidget(EdtTime);
     options->addSpacing(16);
     options->addWidget(CheckBox1);
     options->addStretch();
