@@ -40,8 +40,9 @@
 #include "photos/TFrm_PicProp.h"
 #include "photos/TFrm_RecycleBin.h"
 #include "photos/TFrm_Search.h"
-#include "show/ScreenSaverInstall.h"
 #include "platform/image/Codecs.h"
+#include "show/ScreenSaverInstall.h"
+#include "show/SlideShowMusic.h"
 #include "store/Password.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorReport.h"
@@ -416,12 +417,8 @@ void TFrm_Main::registerHandlers() {
     m_handlers.insert(QStringLiteral("N27Click"), [this](QObject*) { N27Click(); });
     m_handlers.insert(QStringLiteral("N59Click"), [this](QObject*) { N59Click(); });
     m_handlers.insert(QStringLiteral("N70Click"), [this](QObject*) { N70Click(); });
-    m_handlers.insert(QStringLiteral("tbEditClick"), [this](QObject*) {
-        viewer::tbEditClick({&m_library, m_browser, Tree, this, [this](QWidget* parent) {
-                                 TFrm_Param settings(m_library, parent);
-                                 settings.exec();
-                             }});
-    });
+    m_handlers.insert(QStringLiteral("tbEditClick"),
+                      [this](QObject*) { viewer::tbEditClick(viewerContext()); });
     app::addMaintenanceHandlers(*this, m_handlers);
 }
 
@@ -442,6 +439,15 @@ void TFrm_Main::dispatch(const char* handler, QObject* sender) {
         // A command's database or file error: the program's error report, and the window goes on.
         ui::reportError(this, QString::fromUtf8(e.what()));
     }
+}
+
+viewer::ViewerContext TFrm_Main::viewerContext() {
+    return {&m_library, m_browser, Tree, this,
+            [this](QWidget* parent) {
+                TFrm_Param settings(m_library, parent);
+                settings.exec();
+            },
+            [this] { return show::slideShowMusic(m_library); }};
 }
 
 void TFrm_Main::notAvailable() {
@@ -479,6 +485,9 @@ void TFrm_Main::ItemClick(QObject* sender) {
             search.exec();
             return;
         }
+        case 401:
+            viewer::ShowSlideShow(viewerContext());
+            return;
         case 403:
             show::runScreenSaverMaker(this, &m_library);
             return;

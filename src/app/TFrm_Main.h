@@ -30,6 +30,9 @@ namespace photos {
 class PhotoBrowser;
 class PhotoCommands;
 }
+namespace viewer {
+struct ViewerContext;
+}
 
 // The main window: the album tree on the left, the photo list and the preview on the right,
 // the menus and tool bars of every command. Creating it opens the photo library; when that
@@ -80,6 +83,8 @@ private:
     void dispatch(const char* handler, QObject* sender);
     void registerHandlers();
     void notAvailable();
+    // What the viewer needs of this window, for the edit command and the slide show.
+    viewer::ViewerContext viewerContext();
     void restoreView();
     void toggleView(int tag);
     void setPanel4Fill(bool fill);

@@ -48,6 +48,7 @@
 #include "viewer/text/TFrm_AddText.h"
 #include "viewer/PhotoPrinting.h"
 #include "viewer/PhotoRowWriter.h"
+#include "viewer/SlideShow.h"
 #include "viewer/TFrm_Resize.h"
 #include "viewer/TransitionOverlay.h"
 #include "viewer/ViewerCommandTable.h"
@@ -98,6 +99,9 @@ TFrm_View::TFrm_View(const ViewerContext& context, QWidget* parent)
     createToolBar();
     createStatusBar();
     m_overlay = new TransitionOverlay(m_view->viewport());
+    // However the window ends, the show's timer and music end with it.
+    m_show = new SlideShow(*this);
+    connect(this, &QDialog::finished, m_show, &SlideShow::end);
     // Neighbours are named once the event queue is empty: a key held down shows each photo
     // without writing the files of photos it passes at once.
     m_aheadTimer = new QTimer(this);
@@ -314,11 +318,10 @@ void TFrm_View::registerHandlers() {
         if (m_context.browser->rowCount() > 0) selectAndLoad(m_context.browser->rowCount() - 1);
     });
     add("ActESC", [this] { ActESC(); });
-    // The slide show comes with its own window work; until then the entry says so and keeps
-    // no tick.
+    // The entries tick or clear "幻灯放映" before this runs.
     add("ActAuto", [this] {
-        m_actions.value(QStringLiteral("ActAuto"))->setChecked(false);
-        notAvailable();
+        if (m_actions.value(QStringLiteral("ActAuto"))->isChecked()) m_show->start();
+        else m_show->stop();
     });
     add("T1Click", [this] {
         CoolBar1->setVisible(CoolBar1->isHidden());
@@ -641,6 +644,20 @@ void TFrm_View::setFullScreen(bool on) {
     showZoom();
 }
 
+void TFrm_View::setShowLook(bool fullScreen, bool openingZoom) {
+    setFullScreen(fullScreen);
+    if (openingZoom) applyZoom(ZoomRule::FitWidthWhenWider);
+    else m_view->fitToWidth();
+    m_actions.value(QStringLiteral("ActExitFull"))->setChecked(fullScreen);
+    showZoom();
+}
+
+void TFrm_View::StartSlideShow() {
+    m_actions.value(QStringLiteral("ActAuto"))->setChecked(true);
+    run(QStringLiteral("ActAuto"));
+    exec();
+}
+
 void TFrm_View::ActESC() {
     QAction* full = m_actions.value(QStringLiteral("ActExitFull"));
     if (!full->isChecked()) return;
@@ -680,6 +697,7 @@ void TFrm_View::resizeEvent(QResizeEvent* event) {
 
 void TFrm_View::closeEvent(QCloseEvent* event) {
     m_overlay->finish();
+    m_show->end();
     TFrmBase::closeEvent(event);
 }
 

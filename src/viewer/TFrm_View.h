@@ -32,6 +32,7 @@ namespace viewer {
 
 class DecodeAhead;
 struct MenuEntry;
+class SlideShow;
 class TransitionOverlay;
 
 // The viewer window: one photo of the main window's photo list shown large. It steps through
@@ -62,6 +63,12 @@ public:
     // the user why) when it could not.
     bool SavePhotoToLibrary(const QString& message);
     void MarkModified();
+    // Ticks "幻灯放映", starts the show and runs the viewer modally.
+    void StartSlideShow();
+    // The window during a show (no menu, tool bar or status bar, black, full screen) or
+    // without one; with openingZoom the photo is fitted to the width when wider than the area,
+    // otherwise always to the width.
+    void setShowLook(bool fullScreen, bool openingZoom);
 
     // Runs a command by its action or handler name ("ActNext", "N68Click").
     void run(const QString& command);
@@ -75,6 +82,8 @@ public:
     // Whether an undo step is held.
     bool canUndo() const { return !m_undo.isNull(); }
     DecodeAhead& decodeAhead() const { return *m_ahead; }
+    SlideShow& slideShow() const { return *m_show; }
+    const ViewerContext& context() const { return m_context; }
     // The printer of the print commands, made on first use.
     QPrinter& printer();
 
@@ -135,6 +144,7 @@ private:
     QAction* m_popupEsc = nullptr;
     QPrinter* m_printer = nullptr;
     TransitionOverlay* m_overlay = nullptr;
+    SlideShow* m_show = nullptr;
     std::unique_ptr<DecodeAhead> m_ahead;
     QTimer* m_aheadTimer = nullptr;
 

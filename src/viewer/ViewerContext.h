@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QStringList>
+
 class QTreeWidget;
 class QWidget;
 
@@ -23,6 +25,8 @@ struct ViewerContext {
     QTreeWidget* tree = nullptr;
     QWidget* mainWindow = nullptr;
     std::function<void(QWidget* parent)> openSettings;
+    // The slide show's music files in play order (the library's music list); none without it.
+    std::function<QStringList()> slideShowMusic;
 };
 
 }  // namespace viewer

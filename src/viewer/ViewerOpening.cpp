@@ -36,9 +36,9 @@ private:
     const ViewerContext& m_context;
 };
 
-}  // namespace
-
-void tbEditClick(const ViewerContext& context) {
+// Opens the viewer on the selected photo (the first when none is), runs it modally with the
+// main window hidden, as a slide show or not.
+void openViewer(const ViewerContext& context, bool slideShow) {
     photos::PhotoBrowser& browser = *context.browser;
     QTreeWidgetItem* album = albums::selectedNode(context.tree);
     if (browser.selectedRow() < 0) {
@@ -62,7 +62,18 @@ void tbEditClick(const ViewerContext& context) {
     MainWindowReturn comeBack(context);
     if (context.mainWindow) context.mainWindow->hide();
     view.UpdateCaptionAndStatus();
-    view.exec();
+    if (!slideShow) {
+        view.exec();
+        return;
+    }
+    view.ViewMode = QStringLiteral("1");
+    view.StartSlideShow();
 }
+
+}  // namespace
+
+void tbEditClick(const ViewerContext& context) { openViewer(context, false); }
+
+void ShowSlideShow(const ViewerContext& context) { openViewer(context, true); }
 
 }  // namespace viewer

@@ -10,5 +10,8 @@ struct ViewerContext;
 // opens nothing. When the viewer closes, also through an error, the preview shows the selected
 // photo again and the main window comes back.
 void tbEditClick(const ViewerContext& context);
+// The main window's slide show: opens the viewer as the edit command does and runs the show
+// in it; the viewer closes when the show stops.
+void ShowSlideShow(const ViewerContext& context);
 
 }  // namespace viewer

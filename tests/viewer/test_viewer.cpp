@@ -51,6 +51,7 @@
 #include "ui/Utils.h"
 #include "photos/TFrm_PicProp.h"
 #include "viewer/DecodeAhead.h"
+#include "viewer/SlideShow.h"
 #include "viewer/TFrm_Resize.h"
 #include "viewer/TFrm_View.h"
 #include "viewer/ViewerContext.h"
@@ -587,6 +588,8 @@ private slots:
     // Esc reaches ActESC only when the photo area does not hold the focus; with ViewMode "1"
     // leaving full screen closes the viewer.
     void escKeyWithSlideShowMode() {
+        // The show that Esc starts on the photo area keeps full screen.
+        m_host->lib.WriteParameter(QStringLiteral("全屏幕幻灯"), QStringLiteral("True"));
         auto v = m_host->viewerAt(0);
         v->ViewMode = QStringLiteral("1");
         v->show();
@@ -1079,10 +1082,13 @@ private slots:
         QCOMPARE(v.findChildren<HelpWindow*>().size(), 1);
         QVERIFY(v.findChild<HelpWindow*>()->isVisible());
 
-        // The slide show is not part of this window yet: the entry says so and keeps no tick.
+        // "幻灯放映" ticks and starts the slide show, a second time clears and stops it.
+        trigger(v, "ActAuto");
+        QVERIFY(v.action(QStringLiteral("ActAuto"))->isChecked());
+        QVERIFY(v.slideShow().running());
         trigger(v, "ActAuto");
         QVERIFY(!v.action(QStringLiteral("ActAuto"))->isChecked());
-        QCOMPARE(ui::noticeHistory().last().text, QStringLiteral("此功能尚未开放，敬请期待！"));
+        QVERIFY(!v.slideShow().running());
     }
 
     // ---- decoding ahead -----------------------------------------------------------------
