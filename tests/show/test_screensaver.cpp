@@ -707,6 +707,57 @@ private slots:
         process.waitForFinished();
     }
 
+    // The program on a library with nothing to show, or none at all, keeps running on its
+    // black screen; a window id that is not a number is refused at once.
+    void programWithoutPictures_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("empty library") << 0;
+        QTest::newRow("no library") << 1;
+        QTest::newRow("damaged library") << 2;
+    }
+    void programWithoutPictures() {
+        QFETCH(int, kind);
+        QString program = installProgramWith(scrLibrary({}));
+        const QString library = QFileInfo(program).path() + "/PicData.pmd";
+        if (kind == 1) QVERIFY(QFile::remove(library));
+        if (kind == 2) QVERIFY(writeAll(library, QByteArray(4096, 'q')));
+        QProcess process;
+        process.start(program, {"/S"});
+        QVERIFY(process.waitForStarted());
+        QVERIFY(!process.waitForFinished(1500));  // still showing after a second and a half
+        process.kill();
+        process.waitForFinished();
+        if (kind == 2) QCOMPARE(readAll(library), QByteArray(4096, 'q'));
+
+        QProcess refused;
+        refused.start(program, {"/P", "not-a-window"});
+        QVERIFY(refused.waitForFinished(10000));
+        QCOMPARE(refused.exitCode(), 2);
+    }
+
+    // "/C" opens the settings on the library beside the program (which makes its table).
+    void programConfigureOpensSettings() {
+        QVERIFY(testsupport::copyTemplateLibrary(file("template.pmd")));
+        const QString program = installProgramWith(file("template.pmd"));
+        QProcess process;
+        process.start(program, {"/C"});
+        QVERIFY(process.waitForStarted());
+        auto hasTable = [this] {
+            db::Connection conn;
+            conn.setConnectionString(QString::fromLatin1(db::kReadOnlyConnection) + file("installed/PicData.pmd"));
+            try {
+                conn.open();
+                return conn.tableNames().contains("ScrFiles", Qt::CaseInsensitive);
+            } catch (const db::DbError&) {
+                return false;
+            }
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(hasTable(), 10000);
+        QCOMPARE(process.state(), QProcess::Running);  // the dialog waits for the person
+        process.kill();
+        process.waitForFinished();
+    }
+
     // The program itself, started as the maker's preview starts it, on a library of three
     // pictures beside it: it shows them in row order.
     void programShowsLibraryBesideIt() {
