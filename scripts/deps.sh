@@ -11,6 +11,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-cjk
     qt6-translations-l10n xvfb xauth x11-utils
     libglib2.0-bin gsettings-desktop-schemas poppler-utils
+    dpkg-dev desktop-file-utils appstream shared-mime-info
 )
 
 missing=()

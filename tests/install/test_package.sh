@@ -60,6 +60,13 @@ fi
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 fi
+if command -v update-mime-database >/dev/null; then
+    mkdir -p "$work/mime"
+    cp -r "$usr/share/mime/packages" "$work/mime/"
+    update-mime-database "$work/mime" >/dev/null 2>&1 || fail "update-mime-database refused the file type"
+    grep -q '\*\.pmd' "$work/mime/globs2" || fail "the file type has no *.pmd pattern"
+    grep -q 'application/x-fotarix-library' "$work/mime/magic" || fail "the file type has no header check"
+fi
 
 # The unpacked program with a fresh home.
 home=$work/home
@@ -85,6 +92,21 @@ done
 grep -qxF "picdbname=$library" "$XDG_DATA_HOME/Fotarix/fotarix.ini" || fail "the settings file does not name $library"
 left=$(cd "$usr" && find . -name 'fotarix.ini' -o -name '*.pmd')
 [ -z "$left" ] || fail "files were written beside the installed program: $left"
+
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+
+# "fotarix PATH" with a file that is no library: the program ends after saying so, and neither
+# the file nor the settings file changes.
+printf 'notes, not a photo library\n%.0s' $(seq 1 200) >"$work/notes.pmd"
+before=$(cksum <"$work/notes.pmd")
+settings=$(cksum <"$XDG_DATA_HOME/Fotarix/fotarix.ini")
+status=0
+timeout 120 "$usr/bin/fotarix" "$work/notes.pmd" >"$work/notes.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] || { cat "$work/notes.log"; fail "the program given a non-library ended with $status"; }
+[ "$(cksum <"$work/notes.pmd")" = "$before" ] || fail "the non-library file was changed"
+[ "$(cksum <"$XDG_DATA_HOME/Fotarix/fotarix.ini")" = "$settings" ] || fail "the settings file was changed"
 
 report=$("$usr/bin/probe_installed")
 [ "$(grep '^program=' <<<"$report")" = "program=$usr/share/fotarix/" ] || fail "shipped files looked for elsewhere: $report"
