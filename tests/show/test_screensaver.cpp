@@ -3,6 +3,9 @@
 // pictures (order, exact bytes, a rewrite that fails keeps what was stored), the stored
 // music, and the program showing a library's pictures, in process and as its own process.
 #include <QApplication>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <QTreeWidget>
@@ -502,6 +506,54 @@ private slots:
         scr.AdoConn().close();
         QCOMPARE(rows(path), before);
         QCOMPARE(storedBytes(path, "a"), pngOf(Qt::red, 1));
+    }
+
+    // A rewrite killed at any moment leaves a sound library holding either every picture of
+    // before or every picture of after, never a mixture and never none.
+    void killedRewriteKeepsOldOrNew() {
+        const QString path = scrLibrary({{"a", pngOf(Qt::red, 1)}, {"b", pngOf(Qt::green, 2)}});
+        QList<PictureEntry> entries;
+        for (int i = 0; i < 30; ++i) {
+            const QString f = file(QStringLiteral("big%1.bin").arg(i));
+            QVERIFY(writeAll(f, QByteArray(400 * 1024, char('A' + i % 26))));
+            entries.append({QStringLiteral("n%1").arg(i), "", f, "0", f, PictureOrigin::Folder});
+        }
+        QStringList after;
+        for (const PictureEntry& e : entries) after << "2|" + e.caption + "||" + e.fileName;
+        QStringList before = rows(path);
+        for (int delayMs : {0, 3, 10, 30, 80, 200}) {
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                try {
+                    store::PhotoLibrary scr;
+                    openScr(scr, path);
+                    QList<PictureEntry> copy = entries;
+                    show::rewritePictures(scr, copy, nullptr);
+                } catch (...) {
+                }
+                _exit(0);
+            }
+            QThread::msleep(delayMs);
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+
+            const QStringList now = rows(path);  // opening rolls back what the child left
+            QVERIFY2(now == before || now == after, qPrintable(QStringLiteral("after %1 ms: %2 rows").arg(delayMs).arg(now.size())));
+            db::Connection conn;
+            conn.setConnectionString(QString::fromLatin1(db::kReadWriteConnection) + path);
+            conn.open();
+            db::Query check(&conn);
+            check.setSql("PRAGMA integrity_check");
+            check.open();
+            QCOMPARE(check.value(check.columnNames().value(0)).toString(), QStringLiteral("ok"));
+            if (now == after)
+                QCOMPARE(storedBytes(path, "n7"), QByteArray(400 * 1024, char('A' + 7)));
+            else
+                QCOMPARE(storedBytes(path, "a"), pngOf(Qt::red, 1));
+            before = now;
+        }
     }
 
     // ---- music --------------------------------------------------------------------------
