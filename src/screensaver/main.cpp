@@ -1,7 +1,9 @@
 // FotarixScr.scr: the screen saver. It shows the pictures of the screen-saver library that
-// lies beside it (PicData.pmd in its own folder, where the maker installs both).
+// lies beside it (PicData.pmd in its own folder, where the maker installs both), or else of
+// the library the maker installed in the home's system folder.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTextStream>
 
@@ -10,6 +12,7 @@
 #include "screensaver/ScrArguments.h"
 #include "screensaver/ScrData.h"
 #include "screensaver/ScrWindow.h"
+#include "show/ScreenSaverLibrary.h"
 #include "show/TFrm_SetScr.h"
 #include "ui/Dialogs.h"
 
@@ -18,7 +21,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("FotarixScr"));
     const scr::ScrArguments args =
         scr::parseArguments(app.arguments().mid(1), qEnvironmentVariable("XSCREENSAVER_WINDOW"));
-    const QString library = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("PicData.pmd"));
+    // The library beside the program (where the maker installs both); a program started from
+    // elsewhere (the package's bin folder, the build) shows the person's installed library.
+    QString library = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("PicData.pmd"));
+    if (!QFileInfo::exists(library)) library = show::screenSaverLibraryFile();
 
     switch (args.mode) {
         case scr::ScrArguments::Mode::Invalid:

@@ -811,11 +811,19 @@ private slots:
     }
 
     // The program itself, started as the maker's preview starts it, on a library of three
-    // pictures beside it: it shows them in row order.
+    // pictures: it shows them in row order. Without a library beside it (the package's bin folder) it shows the one the maker
+    // installed in the home's system folder.
+    void programShowsLibraryBesideIt_data() {
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("beside the program") << true;
+        QTest::newRow("in the system folder") << false;
+    }
     void programShowsLibraryBesideIt() {
+        QFETCH(bool, beside);
         const QString path = scrLibrary({{"一", pngOf(Qt::red, 1)}, {"二", pngOf(Qt::green, 2)}, {"三", pngOf(Qt::blue, 3)}});
         setOption(path, show::kIntervalKey, "1");
         const QString program = installProgramWith(path);
+        if (!beside) QVERIFY(QFile::rename(QFileInfo(program).path() + "/PicData.pmd", show::screenSaverLibraryFile()));
         const QString trace = file("trace.txt");
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
