@@ -33,28 +33,52 @@ void fillOutside(QPainter& p, const QPainterPath& inside, const QColor& colour) 
     p.fillPath(all.subtracted(inside), colour);
 }
 
-QImage oval() {
+// A black canvas, where the photo shows, with everything outside `inner` painted `colour`;
+// `trim` then draws on it antialiased.
+template <typename Trim>
+QImage matted(const QPainterPath& inner, const QColor& colour, Trim trim) {
     QImage image = canvas(kBlack);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath inner;
-    inner.addEllipse(QRectF(70, 60, kW - 140, kH - 120));
-    fillOutside(p, inner, kCream);
-    p.setPen(QPen(kGold, 6));
-    p.drawEllipse(QRectF(62, 52, kW - 124, kH - 104));
+    fillOutside(p, inner, colour);
+    trim(p);
     return image;
 }
 
+QImage matted(const QPainterPath& inner, const QColor& colour) {
+    return matted(inner, colour, [](QPainter&) {});
+}
+
+// Calls place(point) every `step` along the four edges, `inset` in from the border and from
+// `first` to `first` short of each end.
+template <typename Place>
+void alongEdges(double inset, int first, int step, Place place) {
+    for (int x = first; x <= kW - first; x += step) {
+        place(QPointF(x, inset));
+        place(QPointF(x, kH - inset));
+    }
+    for (int y = first; y <= kH - first; y += step) {
+        place(QPointF(inset, y));
+        place(QPointF(kW - inset, y));
+    }
+}
+
+QImage oval() {
+    QPainterPath inner;
+    inner.addEllipse(QRectF(70, 60, kW - 140, kH - 120));
+    return matted(inner, kCream, [](QPainter& p) {
+        p.setPen(QPen(kGold, 6));
+        p.drawEllipse(QRectF(62, 52, kW - 124, kH - 104));
+    });
+}
+
 QImage roundedRect() {
-    QImage image = canvas(kBlack);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     QPainterPath inner;
     inner.addRoundedRect(QRectF(56, 56, kW - 112, kH - 112), 60, 60);
-    fillOutside(p, inner, kWhite);
-    p.setPen(QPen(kGold, 4));
-    p.drawRoundedRect(QRectF(40, 40, kW - 80, kH - 80), 70, 70);
-    return image;
+    return matted(inner, kWhite, [](QPainter& p) {
+        p.setPen(QPen(kGold, 4));
+        p.drawRoundedRect(QRectF(40, 40, kW - 80, kH - 80), 70, 70);
+    });
 }
 
 QImage filmStrip() {
@@ -78,9 +102,6 @@ QImage filmStrip() {
 }
 
 QImage tornEdges() {
-    QImage image = canvas(kBlack);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     std::mt19937 rng(20261212);
     std::uniform_real_distribution<double> jag(0.0, 26.0);
     QPolygonF edge;
@@ -92,8 +113,7 @@ QImage tornEdges() {
     QPainterPath inner;
     inner.addPolygon(edge);
     inner.closeSubpath();
-    fillOutside(p, inner, kCream);
-    return image;
+    return matted(inner, kCream);
 }
 
 QImage vignette() {
@@ -120,21 +140,18 @@ QPainterPath heart(QPointF centre, double size) {
 }
 
 QImage hearts() {
-    QImage image = canvas(kBlack);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     QPainterPath inner;
     inner.addRoundedRect(QRectF(72, 72, kW - 144, kH - 144), 24, 24);
-    fillOutside(p, inner, kCream);
-    for (int x = 36; x < kW; x += 64) {
-        p.fillPath(heart({double(x), 36}, 34), kPink);
-        p.fillPath(heart({double(x), kH - 36.0}, 34), kPink);
-    }
-    for (int y = 100; y < kH - 64; y += 64) {
-        p.fillPath(heart({36, double(y)}, 34), kPink);
-        p.fillPath(heart({kW - 36.0, double(y)}, 34), kPink);
-    }
-    return image;
+    return matted(inner, kCream, [](QPainter& p) {
+        for (int x = 36; x < kW; x += 64) {
+            p.fillPath(heart({double(x), 36}, 34), kPink);
+            p.fillPath(heart({double(x), kH - 36.0}, 34), kPink);
+        }
+        for (int y = 100; y < kH - 64; y += 64) {
+            p.fillPath(heart({36, double(y)}, 34), kPink);
+            p.fillPath(heart({kW - 36.0, double(y)}, 34), kPink);
+        }
+    });
 }
 
 // Drawn black on white: the inversion rule turns it into a white perforated border.
@@ -147,14 +164,7 @@ QImage stamp() {
     QPainterPath field;
     field.addRect(60, 60, kW - 120, kH - 120);
     QPainterPath holes;
-    for (int x = 48; x <= kW - 48; x += 32) {
-        holes.addEllipse(QPointF(x, 0), 11, 11);
-        holes.addEllipse(QPointF(x, kH), 11, 11);
-    }
-    for (int y = 48; y <= kH - 48; y += 32) {
-        holes.addEllipse(QPointF(0, y), 11, 11);
-        holes.addEllipse(QPointF(kW, y), 11, 11);
-    }
+    alongEdges(0, 48, 32, [&](QPointF at) { holes.addEllipse(at, 11, 11); });
     p.fillPath(border.subtracted(field).subtracted(holes), kBlack);
     p.setPen(QPen(QColor(90, 90, 90), 3));
     p.drawRect(QRectF(60, 60, kW - 120, kH - 120));
@@ -162,36 +172,22 @@ QImage stamp() {
 }
 
 QImage doubleMat() {
-    QImage image = canvas(kBlack);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     QPainterPath inner;
     inner.addRect(QRectF(64, 64, kW - 128, kH - 128));
-    fillOutside(p, inner, kCream);
-    p.setPen(QPen(kGold, 3));
-    p.drawRect(QRectF(40, 40, kW - 80, kH - 80));
-    p.setPen(QPen(QColor(255, 228, 150), 2));
-    p.drawRect(QRectF(52, 52, kW - 104, kH - 104));
-    return image;
+    return matted(inner, kCream, [](QPainter& p) {
+        p.setPen(QPen(kGold, 3));
+        p.drawRect(QRectF(40, 40, kW - 80, kH - 80));
+        p.setPen(QPen(QColor(255, 228, 150), 2));
+        p.drawRect(QRectF(52, 52, kW - 104, kH - 104));
+    });
 }
 
 QImage clouds() {
-    QImage image = canvas(kBlack);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     QPainterPath inner;
     inner.addRect(QRectF(90, 90, kW - 180, kH - 180));
-    for (int x = 90; x <= kW - 90; x += 60) {
-        inner.addEllipse(QPointF(x, 90), 34, 34);
-        inner.addEllipse(QPointF(x, kH - 90), 34, 34);
-    }
-    for (int y = 90; y <= kH - 90; y += 60) {
-        inner.addEllipse(QPointF(90, y), 34, 34);
-        inner.addEllipse(QPointF(kW - 90, y), 34, 34);
-    }
+    alongEdges(90, 90, 60, [&](QPointF at) { inner.addEllipse(at, 34, 34); });
     inner.setFillRule(Qt::WindingFill);
-    fillOutside(p, inner.simplified(), QColor(255, 244, 250));
-    return image;
+    return matted(inner.simplified(), QColor(255, 244, 250));
 }
 
 }  // namespace
