@@ -81,18 +81,11 @@ void BlobFileWriter::release(std::unique_ptr<db::Connection> connection) {
     m_idle.push_back(std::move(connection));
 }
 
-bool BlobFileWriter::write(qint64 photoId, const QString& path, QString* error) {
+template <typename Body>
+bool BlobFileWriter::withConnection(QString* error, Body body) {
     try {
         std::unique_ptr<db::Connection> connection = acquire();
-        bool found = false;
-        {
-            db::Query query(connection.get());
-            query.setSql(QStringLiteral("Select pic_content from picture where id=") +
-                         QString::number(photoId));
-            query.open();
-            found = !query.isEmpty();
-            if (found) writeBlobFile(query, QStringLiteral("pic_content"), path);
-        }
+        const bool found = body(*connection);
         release(std::move(connection));
         if (!found && error) *error = QStringLiteral("照片已不存在");
         return found;
@@ -102,44 +95,37 @@ bool BlobFileWriter::write(qint64 photoId, const QString& path, QString* error) 
     }
 }
 
-}  // namespace photos
-
-namespace photos {
+bool BlobFileWriter::write(qint64 photoId, const QString& path, QString* error) {
+    return withConnection(error, [&](db::Connection& connection) {
+        db::Query query(&connection);
+        query.setSql(QStringLiteral("Select pic_content from picture where id=") +
+                     QString::number(photoId));
+        query.open();
+        if (query.isEmpty()) return false;
+        writeBlobFile(query, QStringLiteral("pic_content"), path);
+        return true;
+    });
+}
 
 QByteArray BlobFileWriter::stamp(qint64 photoId, QString* error) {
-    try {
-        std::unique_ptr<db::Connection> connection = acquire();
-        QByteArray result = photoStamp(*connection, photoId);
-        release(std::move(connection));
-        if (result.isEmpty() && error) *error = QStringLiteral("照片已不存在");
-        return result;
-    } catch (const db::DbError& e) {
-        if (error) *error = e.message();
-        return {};
-    }
+    QByteArray result;
+    withConnection(error, [&](db::Connection& connection) {
+        result = photoStamp(connection, photoId);
+        return !result.isEmpty();
+    });
+    return result;
 }
 
 bool BlobFileWriter::read(qint64 photoId, QByteArray* bytes, QString* fileName, QString* error) {
-    try {
-        std::unique_ptr<db::Connection> connection = acquire();
-        bool found = false;
-        {
-            db::Cursor row(*connection,
-                           QStringLiteral("select pic_content,file_name from picture where id=") +
-                               QString::number(photoId));
-            found = row.next();
-            if (found) {
-                *bytes = row.utf8(0).toByteArray();
-                if (fileName) *fileName = row.text(1);
-            }
-        }
-        release(std::move(connection));
-        if (!found && error) *error = QStringLiteral("照片已不存在");
-        return found;
-    } catch (const db::DbError& e) {
-        if (error) *error = e.message();
-        return false;
-    }
+    return withConnection(error, [&](db::Connection& connection) {
+        db::Cursor row(connection,
+                       QStringLiteral("select pic_content,file_name from picture where id=") +
+                           QString::number(photoId));
+        if (!row.next()) return false;
+        *bytes = row.utf8(0).toByteArray();
+        if (fileName) *fileName = row.text(1);
+        return true;
+    });
 }
 
 }  // namespace photos

@@ -68,6 +68,10 @@ public:
 private:
     std::unique_ptr<db::Connection> acquire();
     void release(std::unique_ptr<db::Connection> connection);
+    // Runs body(connection) on a pooled connection; false with a message when it answers false
+    // (the photo is gone) or raises db::DbError.
+    template <typename Body>
+    bool withConnection(QString* error, Body body);
 
     QString m_path;
     std::mutex m_mutex;
