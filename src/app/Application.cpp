@@ -2,13 +2,30 @@
 
 #include <exception>
 
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "ui/AppPaths.h"
 #include "ui/ErrorReport.h"
 #include "ui/Fonts.h"
 
 namespace app {
+namespace {
+
+const QString kDesktopId = QStringLiteral("org.fotarix.Fotarix");
+
+// The icon of the installed theme; in the build folder the sizes the build rendered there.
+QIcon applicationIcon() {
+    QIcon fromBuild;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        fromBuild.addFile(ui::paths::programDir() +
+                          QStringLiteral("icons/hicolor/%1x%1/apps/").arg(size) + kDesktopId +
+                          QStringLiteral(".png"));
+    return QIcon::fromTheme(kDesktopId, fromBuild);
+}
+
+}  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -29,6 +46,9 @@ void setUpApplication() {
     // No display name: Qt would append it to every window title on a real desktop, and each
     // window's title is exactly its own.
     QApplication::setApplicationVersion(QStringLiteral(FOTARIX_VERSION));
+    // Desktops match the windows to the launcher (and its icon) through the desktop entry.
+    QGuiApplication::setDesktopFileName(kDesktopId);
+    QApplication::setWindowIcon(applicationIcon());
     QApplication::setFont(ui::simSunFont(12));
     installChineseTranslations();
 }

@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "app/AppSettings.h"
+#include "app/Application.h"
 #include "app/HomeMove.h"
 #include "app/LibraryArgument.h"
 #include "app/TFrm_Main.h"
@@ -245,6 +248,17 @@ private slots:
         QCOMPARE(ui::paths::homeDir(), m_home);
         QVERIFY(writeFile(bin + QStringLiteral("Model.dll"), "template"));
         QCOMPARE(ui::paths::programDir(), bin);
+    }
+
+    // Desktops match the windows to the launcher by its desktop entry; the window icon is the
+    // application icon, from the theme or, in a build folder, from the sizes rendered there.
+    void desktopIdentity() {
+        ui::paths::setProgramDir(qEnvironmentVariable("FOTARIX_BUILD_DIR"));
+        app::setUpApplication();
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.fotarix.Fotarix"));
+        const QList<QSize> sizes = QGuiApplication::windowIcon().availableSizes();
+        QVERIFY(sizes.contains(QSize(16, 16)));
+        QVERIFY(sizes.contains(QSize(256, 256)));
     }
 
     // "fotarix PATH.pmd": the first argument that is not an option, made absolute.
