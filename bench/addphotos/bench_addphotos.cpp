@@ -33,28 +33,16 @@
 #include "photos/PhotoImport.h"
 #include "platform/db/ConnectionString.h"
 #include "store/PhotoLibrary.h"
+#include "support/BenchClock.h"
 
 namespace {
 
+using bench::median;
+using bench::resetPeakRss;
+using bench::statusKiB;
+
 constexpr qint64 kPhotoBytes = 3LL * 1000 * 1000;
 constexpr qint64 kLargeBytes = 300LL * 1024 * 1024;
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
-long statusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Resets the resident set's high-water mark to the current size, so that VmHWM afterwards is
-// the peak of what follows.
-bool resetPeakRss() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 [[noreturn]] void fail(const QString& why) {
     std::fprintf(stderr, "bench_addphotos: %s\n", qPrintable(why));
@@ -103,11 +91,6 @@ void newLibrary(store::PhotoLibrary& library, const QString& path) {
     library.AdoConn().execute(QString::fromUtf8(schema.readAll()));
     library.AdoConn().execute(
         QStringLiteral("insert into Album(name,parent_id,remark) values('数码相册',0,'')"));
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The child process of the memory measurement: adds one file, prints the resident set before

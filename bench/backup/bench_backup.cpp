@@ -29,16 +29,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "store/Maintenance.h"
+#include "support/BenchClock.h"
 #include "ui/AppPaths.h"
 
 namespace {
 
-constexpr qint64 kRowBytes = 4LL * 1000 * 1000;
+using bench::median;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+constexpr qint64 kRowBytes = 4LL * 1000 * 1000;
 
 double copyAndSync(const QString& from, const QString& to) {
     QFile::remove(to);

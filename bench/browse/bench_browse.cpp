@@ -22,13 +22,10 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
@@ -62,64 +59,19 @@
 #include "platform/image/ImageView.h"
 #include "platform/image/Thumbnails.h"
 #include "store/PhotoLibrary.h"
+#include "support/BenchClock.h"
+#include "support/PhotoPictures.h"
+#include "support/TurboJpeg.h"
 #include "ui/Utils.h"
 
 namespace {
 
+using bench::cpuMs;
+using bench::encodeJpeg;
+using bench::loadAverage;
+using bench::median;
+
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-// CPU time of the whole process (all threads) in ms: with the machine shared, wall-clock
-// figures alone can hide whether the work itself grew or the cores were busy elsewhere.
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-double loadAverage() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Something like a photograph: smooth light, edges, and fine grain that costs the entropy
-// coder what real detail costs.
-QImage photoLike(int width, int height, unsigned seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> grain(-9, 9);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const double v = double(y) / height;
-        for (int x = 0; x < width; ++x) {
-            const double u = double(x) / width;
-            const int n = grain(random);
-            const int block = ((x / 350 + y / 270 + static_cast<int>(seed)) % 3) * 40;
-            const double wave = 25 * std::sin(x * 0.013 + seed) * std::cos(y * 0.017);
-            line[x] = qRgb(std::clamp(int(60 + 140 * u + wave + n + block), 0, 255),
-                           std::clamp(int(50 + 150 * v - wave + n), 0, 255),
-                           std::clamp(int(200 - 120 * u * v + n - block / 2), 0, 255));
-        }
-    }
-    return image;
-}
-
-QByteArray encodeJpeg(const QImage& image, int quality, int subsampling = TJSAMP_422) {
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(tj, image.constBits(), image.width(), static_cast<int>(image.bytesPerLine()),
-                image.height(), TJPF_BGRX, &out, &size, subsampling, quality, 0);
-    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return bytes;
-}
 
 // Camera data as a camera writes it, with an embedded thumbnail when asked.
 QByteArray withCameraData(const QByteArray& jpeg, const QImage& photo, bool thumbnail) {
@@ -137,7 +89,7 @@ QByteArray withCameraData(const QByteArray& jpeg, const QImage& photo, bool thum
     if (thumbnail) {
         const QImage small = photo.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                                  .convertToFormat(QImage::Format_RGB32);
-        const QByteArray thumb = encodeJpeg(small, 85, TJSAMP_420);
+        const QByteArray thumb = encodeJpeg(small, 85, bench::Chroma::Quarter);
         Exiv2::ExifThumb(exif).setJpegThumbnail(
             reinterpret_cast<const Exiv2::byte*>(thumb.constData()), static_cast<long>(thumb.size()));
     }
@@ -209,7 +161,7 @@ public:
         t.start();
         // 10,000 photos in random name order. Their bytes are smaller than a camera's but
         // larger than a page, so that rows lie in the library as photo rows do.
-        const QByteArray tiny = encodeJpeg(photoLike(400, 300, 1), 90);
+        const QByteArray tiny = encodeJpeg(bench::grainyPhoto(400, 300, 1, 9), 90);
         std::vector<int> order(10000);
         for (int i = 0; i < 10000; ++i) order[static_cast<size_t>(i)] = i;
         std::shuffle(order.begin(), order.end(), std::mt19937(7));
@@ -225,7 +177,7 @@ public:
 
         // One 6000 x 4000 camera photo.
         t.restart();
-        const QImage big = photoLike(6000, 4000, 11);
+        const QImage big = bench::grainyPhoto(6000, 4000, 11, 9);
         m_bigJpeg = withCameraData(encodeJpeg(big, 92), big, true);
         const QString bigFile = m_dir + "/big.jpg";
         writeFile(bigFile, m_bigJpeg);
@@ -238,7 +190,7 @@ public:
         const int count = m_quick ? 100 : 500;
         std::vector<QString> files;
         for (int d = 0; d < distinct; ++d) {
-            const QImage photo = photoLike(4000, 3000, 100 + static_cast<unsigned>(d));
+            const QImage photo = bench::grainyPhoto(4000, 3000, 100 + static_cast<unsigned>(d), 9);
             const QByteArray jpeg = encodeJpeg(photo, 90);
             for (bool thumb : {true, false}) {
                 const QByteArray bytes = withCameraData(jpeg, photo, thumb);

@@ -15,40 +15,24 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include "platform/image/Codecs.h"
 #include "platform/image/ImageIo.h"
 #include "platform/image/ImageProcessing.h"
+#include "platform/image/ImageView.h"
+#include "support/BenchClock.h"
+#include "support/PhotoPictures.h"
 #include "viewer/edit/ColorAdjust.h"
 #include "viewer/edit/EditedPhoto.h"
 #include "viewer/edit/FrameMask.h"
 #include "viewer/edit/FramePictures.h"
 #include "viewer/edit/TFrm_PicColor.h"
 #include "viewer/edit/TFrm_Rotate.h"
-#include "platform/image/ImageView.h"
 
 namespace {
 
-// A photo-like 6000 x 4000 picture: gradients with fine noise, so JPEG has work to do.
-QImage photo24mp() {
-    QImage image(6000, 4000, QImage::Format_RGB32);
-    std::mt19937 rng(1);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(rng() % 24);
-            line[x] = qRgb((x / 24 + n) & 255, (y / 16 + n) & 255, ((x + y) / 40 + n) & 255);
-        }
-    }
-    return image;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 }  // namespace
 
@@ -61,7 +45,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString photoFile = dir.filePath(QStringLiteral("photo.jpg"));
     const QString frameFile = dir.filePath(QStringLiteral("frame.bmp"));
-    if (!image::saveImage(photo24mp(), photoFile).ok()) return 1;
+    if (!image::saveImage(bench::noisyPhoto24mp(), photoFile).ok()) return 1;
     const auto frames = viewer::edit::shippedFramePictures();
     if (!image::saveImage(frames.first().image, frameFile).ok()) return 1;
 

@@ -13,11 +13,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include "platform/image/Codecs.h"
 #include "platform/image/ImageIo.h"
+#include "support/BenchClock.h"
+#include "support/PhotoPictures.h"
 #include "viewer/text/TFrm_AddText.h"
 #include "viewer/text/TextBoxItem.h"
 #include "viewer/text/TextLayer.h"
@@ -25,23 +26,11 @@
 
 namespace {
 
+using bench::median;
+
 using viewer::text::CurveShape;
 using viewer::text::PlacedText;
 using viewer::text::TextStyle;
-
-// A photo-like 6000 x 4000 picture: gradients with fine noise, so JPEG has work to do.
-QImage photo24mp() {
-    QImage image(6000, 4000, QImage::Format_RGB32);
-    std::mt19937 rng(1);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(rng() % 24);
-            line[x] = qRgb((x / 24 + n) & 255, (y / 16 + n) & 255, ((x + y) / 40 + n) & 255);
-        }
-    }
-    return image;
-}
 
 // What a person puts on a holiday photo: a few boxes of large text in several styles.
 QList<PlacedText> typicalBoxes() {
@@ -71,11 +60,6 @@ QList<PlacedText> typicalBoxes() {
     return boxes;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,7 +71,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString photoFile = dir.filePath(QStringLiteral("photo.jpg"));
     const QString outFile = dir.filePath(QStringLiteral("out.jpg"));
-    if (!image::saveImage(photo24mp(), photoFile).ok()) return 1;
+    if (!image::saveImage(bench::noisyPhoto24mp(), photoFile).ok()) return 1;
     const QList<PlacedText> boxes = typicalBoxes();
 
     std::vector<double> decode, burn, burnSave;

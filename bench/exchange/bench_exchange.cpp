@@ -36,13 +36,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Query.h"
+#include "support/BenchClock.h"
 
 namespace {
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
+using bench::statusKiB;
 
 void openOn(db::Connection& connection, const QString& path) {
     connection.setConnectionString(QString::fromLatin1(db::kReadWriteConnection) + path);
@@ -57,15 +56,6 @@ void makeLibrary(const QString& model, const QString& path) {
     db::Connection connection;
     openOn(connection, path);
     connection.execute(QStringLiteral("insert into Album(id,name,parent_id,remark) values(1,'数码相册',0,'')"));
-}
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
-long statusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 // Runs work and answers how far the resident set rose above its size before, in MB.

@@ -10,7 +10,6 @@
 // disk holds only those few.
 
 #include <exiv2/exiv2.hpp>
-#include <turbojpeg.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +21,6 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -30,25 +28,10 @@
 #include "platform/image/Codecs.h"
 #include "platform/image/ImageIo.h"
 #include "platform/image/Thumbnails.h"
+#include "support/PhotoPictures.h"
+#include "support/TurboJpeg.h"
 
 namespace {
-
-// Something like a photograph: smooth light, some texture, a few edges.
-QImage photoLike(int width, int height, int seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const double u = double(x) / width, v = double(y) / height;
-            const double texture = 18 * std::sin(x * 0.05 + seed) * std::cos(y * 0.07) + ((x * 131 + y * 71 + seed) % 17);
-            const int r = std::clamp(int(90 + 120 * u + texture), 0, 255);
-            const int g = std::clamp(int(70 + 100 * v + texture), 0, 255);
-            const int b = std::clamp(int(((x / 400 + y / 300 + seed) % 2 ? 180 : 60) + texture), 0, 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
-}
 
 void addExifThumbnail(const QString& path, const QImage& photo) {
     const QString thumbFile = path + ".thumb.jpg";
@@ -65,12 +48,6 @@ void addExifThumbnail(const QString& path, const QImage& photo) {
     img->writeMetadata();
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 template <typename F>
 double medianMs(int runs, F&& work) {
     std::vector<double> times;
@@ -82,20 +59,6 @@ double medianMs(int runs, F&& work) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
-}
-
-// libjpeg-turbo alone: read the file, decode at n/8 into RGBX.
-QSize turboScaled(const QString& path, int eighths) {
-    const QByteArray data = readAll(path);
-    tjhandle tj = tjInitDecompress();
-    int w = 0, h = 0, ss = 0, cs = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
-    tjDecompressHeader3(tj, bytes, static_cast<unsigned long>(data.size()), &w, &h, &ss, &cs);
-    const int sw = (w * eighths + 7) / 8, sh = (h * eighths + 7) / 8;
-    std::vector<unsigned char> out(size_t(sw) * size_t(sh) * 4);
-    tjDecompress2(tj, bytes, static_cast<unsigned long>(data.size()), out.data(), sw, sw * 4, sh, TJPF_BGRX, 0);
-    tjDestroy(tj);
-    return {sw, sh};
 }
 
 }  // namespace
@@ -110,13 +73,13 @@ int main(int argc, char** argv) {
 
     // --- 1. display decode -------------------------------------------------------------
     const QString big = dir + "/big.jpg";
-    image::saveImage(photoLike(6000, 4000, 1), big);
+    image::saveImage(bench::texturedPhoto(6000, 4000, 1), big);
     std::printf("6000x4000 JPEG: %.1f MB\n", double(QFile(big).size()) / 1e6);
     const QSize display(1000, 700);
     QSize shownSize;
     const double ours = medianMs(9, [&] { shownSize = image::decodeForDisplay(big, display).document.image.size(); });
     QSize turboSize;
-    const double turbo = medianMs(9, [&] { turboSize = turboScaled(big, 2); });
+    const double turbo = medianMs(9, [&] { turboSize = bench::turboDecodeFile(big, 2); });
     const image::LoadOptions fullSize{.readMetadata = false};
     const double full = medianMs(3, [&] {
         const QImage img = image::loadImage(big, fullSize).document.image;
@@ -133,7 +96,7 @@ int main(int argc, char** argv) {
     QStringList bases;
     for (int i = 0; i < kDistinct; ++i) {
         const QString base = QStringLiteral("%1/base-%2.jpg").arg(dir).arg(i);
-        const QImage photo = photoLike(4000, 3000, i + 2);
+        const QImage photo = bench::texturedPhoto(4000, 3000, i + 2);
         image::saveImage(photo, base);
         if (i % 2 == 0)
             addExifThumbnail(base, photo);

@@ -21,7 +21,6 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -29,46 +28,19 @@
 #include "platform/image/ImageProcessing.h"
 #include "platform/image/Resample.h"
 #include "platform/image/Transition.h"
+#include "support/BenchClock.h"
+#include "support/PhotoPictures.h"
 
 namespace {
 
-// Something like a photograph: smooth light, texture and hard edges.
-QImage photoLike(int width, int height, int seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const double u = double(x) / width, v = double(y) / height;
-            const double texture = 18 * std::sin(x * 0.05 + seed) * std::cos(y * 0.07) +
-                                   ((x * 131 + y * 71 + seed) % 17);
-            const int r = std::clamp(int(90 + 120 * u + texture), 0, 255);
-            const int g = std::clamp(int(70 + 100 * v + texture), 0, 255);
-            const int b =
-                std::clamp(int(((x / 400 + y / 300 + seed) % 2 ? 180 : 60) + texture), 0, 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
-}
+using bench::median;
+using bench::msOf;
 
 // CPU time of the calling thread: a frame's own work, without time lost to other programs.
 qint64 threadCpuNs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <typename F>
-double timedMs(F&& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
 }
 
 // Runs `ours` and `theirs` alternately and prints both medians and their ratio.
@@ -86,8 +58,8 @@ void compare(const char* what, int repetitions, A&& ours, B&& theirs) {
 
 void transitions() {
     const QSize size(1920, 1080);
-    const QImage from = photoLike(size.width(), size.height(), 1);
-    const QImage to = photoLike(size.width(), size.height(), 5);
+    const QImage from = bench::texturedPhoto(size.width(), size.height(), 1);
+    const QImage to = bench::texturedPhoto(size.width(), size.height(), 5);
     QImage target(size, QImage::Format_RGB32);
     std::printf("\nTransitions at 1920 x 1080, 500 ms each (offscreen image target)\n");
     std::printf("effect  frames    fps   longest gap ms   99%% of gaps within ms   "
@@ -152,7 +124,7 @@ int main(int argc, char** argv) {
     std::printf("cores used: ours %d (Qt thread pool), GraphicsMagick %d (OpenMP threads)\n",
                 threads, threads);
 
-    const QImage photo = photoLike(6000, 4000, 3);
+    const QImage photo = bench::texturedPhoto(6000, 4000, 3);
     // GraphicsMagick holds the same pixels; RGB32 is B, G, R, A in memory.
     const Magick::Image gm(6000, 4000, "BGRA", Magick::CharPixel, photo.constBits());
     const QSize small(3000, 2000);
@@ -161,26 +133,26 @@ int main(int argc, char** argv) {
     const auto gmTimed = [&](auto&& op) {
         Magick::Image copy = gm;
         copy.modifyImage();
-        return timedMs([&] { op(copy); });
+        return msOf([&] { op(copy); });
     };
     std::printf("\nResampling 6000 x 4000 -> 3000 x 2000, rotation by 45 degrees; %d runs each\n",
                 repetitions);
     compare("Lanczos3 / Lanczos", repetitions,
-            [&] { return timedMs([&] { image::resampled(photo, small, image::ResampleFilter::Lanczos3); }); },
+            [&] { return msOf([&] { image::resampled(photo, small, image::ResampleFilter::Lanczos3); }); },
             [&] {
                 return gmTimed([&](Magick::Image& i) {
                     i.resize(Magick::Geometry(3000, 2000), Magick::LanczosFilter, 1.0);
                 });
             });
     compare("Bicubic / Catrom", repetitions,
-            [&] { return timedMs([&] { image::resampled(photo, small, image::ResampleFilter::Bicubic); }); },
+            [&] { return msOf([&] { image::resampled(photo, small, image::ResampleFilter::Bicubic); }); },
             [&] {
                 return gmTimed([&](Magick::Image& i) {
                     i.resize(Magick::Geometry(3000, 2000), Magick::CatromFilter, 1.0);
                 });
             });
     compare("rotate 45 degrees", repetitions,
-            [&] { return timedMs([&] { image::rotated(photo, 45.0, Qt::white); }); },
+            [&] { return msOf([&] { image::rotated(photo, 45.0, Qt::white); }); },
             [&] {
                 return gmTimed([&](Magick::Image& i) {
                     i.backgroundColor(Magick::Color("white"));

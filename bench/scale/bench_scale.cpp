@@ -25,7 +25,6 @@
 
 #include <exiv2/exiv2.hpp>
 #include <sqlite3.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,21 +67,18 @@
 #include "platform/db/Cursor.h"
 #include "platform/image/Thumbnails.h"
 #include "store/PhotoLibrary.h"
+#include "support/BenchClock.h"
+#include "support/PhotoPictures.h"
+#include "support/TurboJpeg.h"
 #include "ui/Utils.h"
 
 namespace {
 
+using bench::encodeJpeg;
+using bench::loadAverage;
+using bench::median;
+
 double ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double loadAverage() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
 
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -96,39 +92,6 @@ qint64 bytesUnder(const QString& dir) {
         total += it.fileInfo().size();
     }
     return total;
-}
-
-// Something like a photograph: smooth light, edges and fine grain.
-QImage photoLike(int width, int height, unsigned seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> grain(-12, 12);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const double v = double(y) / height;
-        for (int x = 0; x < width; ++x) {
-            const double u = double(x) / width;
-            const int n = grain(random);
-            const int block = ((x / 350 + y / 270 + static_cast<int>(seed)) % 3) * 40;
-            const double wave = 25 * std::sin(x * 0.013 + seed) * std::cos(y * 0.017);
-            line[x] = qRgb(std::clamp(int(60 + 140 * u + wave + n + block), 0, 255),
-                           std::clamp(int(50 + 150 * v - wave + n), 0, 255),
-                           std::clamp(int(200 - 120 * u * v + n - block / 2), 0, 255));
-        }
-    }
-    return image;
-}
-
-QByteArray encodeJpeg(const QImage& image, int quality) {
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(tj, image.constBits(), image.width(), static_cast<int>(image.bytesPerLine()),
-                image.height(), TJPF_BGRX, &out, &size, TJSAMP_422, quality, 0);
-    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return bytes;
 }
 
 // Camera data as a camera writes it, with its 160 x 120 thumbnail unless told otherwise.
@@ -211,10 +174,10 @@ public:
                                                         std::max(1, distinct - 1)) * 1e6;
             // A first guess of the bytes a pixel takes, then one correction by the bytes it gave.
             int width = static_cast<int>(std::sqrt(target / 0.3 * 4 / 3));
-            QImage photo = photoLike(width, width * 3 / 4, 100 + static_cast<unsigned>(d));
+            QImage photo = bench::grainyPhoto(width, width * 3 / 4, 100 + static_cast<unsigned>(d), 12);
             QByteArray jpeg = encodeJpeg(photo, 92);
             width = static_cast<int>(width * std::sqrt(target / static_cast<double>(jpeg.size())));
-            photo = photoLike(width, width * 3 / 4, 100 + static_cast<unsigned>(d));
+            photo = bench::grainyPhoto(width, width * 3 / 4, 100 + static_cast<unsigned>(d), 12);
             jpeg = encodeJpeg(photo, 92);
             const QByteArray bytes = asCameraJpeg(jpeg, photo, !m_options.noExifThumbnails);
             const QString file = m_work + QStringLiteral("/camera%1.jpg").arg(d);
@@ -222,7 +185,7 @@ public:
             m_bigFiles.push_back(file);
             m_bigBytes.push_back(bytes);
         }
-        const QByteArray small = encodeJpeg(photoLike(400, 300, 7), 80);
+        const QByteArray small = encodeJpeg(bench::grainyPhoto(400, 300, 7, 12), 80);
         QByteArray smallBytes = small;
         if (m_options.smallKb * 1024 > smallBytes.size())   // padded after the image's end
             smallBytes.append(QByteArray(m_options.smallKb * 1024 - smallBytes.size(), '\0'));

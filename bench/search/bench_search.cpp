@@ -16,7 +16,6 @@
 // Every photo row carries K KiB of bytes, as a real photo's row carries the start of the
 // photo, so a plan that reads the table instead of the covering index shows it at once.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -37,24 +36,19 @@
 #include "platform/db/SqlText.h"
 #include "platform/db/Transaction.h"
 #include "store/PhotoLibrary.h"
+#include "support/BenchClock.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::median;
+using bench::msSince;
+
+using bench::Clock;
 
 const QString kWholeResult = QStringLiteral(
     "select p.id as id,p.album_id as album_id,p.pic_name as pic_name,p.create_date as "
     "create_date,p.modify_date as modify_date,p.file_name as file_name,p.remark as remark,"
     "a.name as album_name from picture p left join album a on p.album_id = a.id ");
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QString pick(std::mt19937& random, const QStringList& words) {
     return words[static_cast<int>(random() % static_cast<unsigned>(words.size()))];

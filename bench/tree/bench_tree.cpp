@@ -10,7 +10,6 @@
 // album placed under an earlier one, most often a recent one, so that chains run deep while
 // siblings spread out. The tree is shown (offscreen) as the main window's tree is.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <functional>
@@ -31,14 +30,13 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Transaction.h"
+#include "support/BenchClock.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::msSince;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
 
 struct Generated {
     int maxDepth = 0;

@@ -12,8 +12,6 @@
 // Each step is timed from the command to the end of its handler: the new picture is decoded,
 // placed and zoomed, and the transition has been started but not drawn.
 
-#include <turbojpeg.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -26,7 +24,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -40,61 +37,21 @@
 #include "platform/image/ImageIo.h"
 #include "platform/image/ImageView.h"
 #include "store/PhotoLibrary.h"
+#include "support/BenchClock.h"
+#include "support/PhotoPictures.h"
 #include "support/TestLibrary.h"
+#include "support/TurboJpeg.h"
 #include "viewer/DecodeAhead.h"
 #include "viewer/TFrm_View.h"
 #include "viewer/ViewerContext.h"
 
 namespace {
 
+using bench::median;
+using bench::msOf;
+
 constexpr int kPhotos = 8;
 constexpr int kDistinct = 4;
-
-QImage photoLike(int width, int height, int seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const double cy = std::cos(y * 0.07);
-        for (int x = 0; x < width; ++x) {
-            const int texture = int(18 * std::sin(x * 0.05 + seed) * cy) + ((x * 131 + y * 71 + seed) % 17);
-            line[x] = qRgb(std::clamp(90 + 120 * x / width + texture, 0, 255),
-                           std::clamp(70 + 100 * y / height + texture, 0, 255),
-                           std::clamp(((x / 400 + y / 300 + seed) % 2 ? 180 : 60) + texture, 0, 255));
-        }
-    }
-    return image;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-// libjpeg-turbo alone: read the file, decode at eighths/8 into RGBX.
-void turboScaled(const QString& path, int eighths) {
-    const QByteArray data = readAll(path);
-    tjhandle tj = tjInitDecompress();
-    int w = 0, h = 0, ss = 0, cs = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
-    tjDecompressHeader3(tj, bytes, static_cast<unsigned long>(data.size()), &w, &h, &ss, &cs);
-    const int sw = (w * eighths + 7) / 8, sh = (h * eighths + 7) / 8;
-    std::vector<unsigned char> out(size_t(sw) * size_t(sh) * 4);
-    tjDecompress2(tj, bytes, static_cast<unsigned long>(data.size()), out.data(), sw, sw * 4, sh, TJPF_BGRX, 0);
-    tjDestroy(tj);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double msOf(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Lets the event loop run for `ms` (the viewer names its neighbours from there).
 void rest(int ms) {
@@ -121,7 +78,7 @@ int main(int argc, char** argv) {
     std::vector<QString> sources;
     for (int i = 0; i < kDistinct; ++i) {
         sources.push_back(dir + QStringLiteral("/src%1.jpg").arg(i));
-        image::saveImage(photoLike(6000, 4000, i * 7), sources.back());
+        image::saveImage(bench::texturedPhoto(6000, 4000, i * 7), sources.back());
     }
     std::printf("  one file: %.1f MB\n", double(QFile(sources[0]).size()) / 1e6);
 
@@ -184,7 +141,7 @@ int main(int argc, char** argv) {
     while (eighths < 8 && (6000 * eighths + 7) / 8 < area.width()) ++eighths;
     // Other work on the machine moves both figures alike: each case is timed right after a
     // baseline decode of the file it shows, and the ratio taken step by step.
-    auto baseline = [&](int row) { return msOf([&] { turboScaled(browser.rowTempFile(row), eighths); }); };
+    auto baseline = [&](int row) { return msOf([&] { bench::turboDecodeFile(browser.rowTempFile(row), eighths); }); };
     std::vector<double> bases, ratios;
     auto report = [&](const char* what, const char* goal, const std::vector<double>& times) {
         std::printf("%-28s %7.1f ms  libjpeg-turbo %d/8 %7.1f ms  ratio %.3f %s\n", what, median(times), eighths,
