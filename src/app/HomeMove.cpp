@@ -1,5 +1,7 @@
 #include "app/HomeMove.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -45,6 +47,12 @@ bool copyChecked(const QString& from, const QString& to) {
 }
 
 bool moveChecked(const QString& from, const QString& to) {
+    // On the same file system: a second name for the same bytes, then the old name removed;
+    // instant whatever the size, and an existing target makes it fail instead of being replaced.
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        QFile::remove(from);
+        return true;
+    }
     if (!copyChecked(from, to)) return false;
     QFile::remove(from);
     return true;

@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <memory>
 
 #include "app/AppSettings.h"
 #include "app/Application.h"
@@ -55,6 +58,29 @@ QStringList albumNames(const QString& path) {
     return out;
 }
 
+// A small tmpfs over dir (another file system, a disk that can fill), unmounted when the
+// object goes. Tests run as root on CI; elsewhere mounting is refused and they skip.
+class SmallDisk final {
+public:
+    SmallDisk(const QString& dir, const QString& size) : m_dir(dir) {
+        QDir().mkpath(dir);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=") + size, QStringLiteral("tmpfs"), dir});
+        m_mounted = mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted) QProcess::execute(QStringLiteral("umount"), {m_dir});
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_dir;
+    bool m_mounted = false;
+};
+
 QStringList treeCaptions(QTreeWidget* tree) {
     QStringList out;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) out << (*it)->text(0);
@@ -69,6 +95,7 @@ class TestHome final : public QObject {
     QTemporaryDir* m_root = nullptr;
     QString m_program;  // the executable's folder: a build folder
     QString m_home;     // what $XDG_DATA_HOME/Fotarix is here
+    const QByteArray m_tmpdir = qgetenv("TMPDIR");
 
     QString program(const QString& name) const { return m_program + name; }
     QString home(const QString& name) const { return m_home + name; }
@@ -109,6 +136,11 @@ private slots:
         app::setRunLibrary({});
     }
     void cleanup() {
+        // The next temporary root is made where the first one was.
+        if (m_tmpdir.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_tmpdir);
         app::setRunLibrary({});
         ui::dialogs::setResponder({});
         ui::paths::setProgramDir({});
@@ -173,8 +205,20 @@ private slots:
             QVERIFY2(!QFileInfo::exists(program(QLatin1String(gone))), gone);
     }
 
-    // A library with a hot journal moves together with it, byte for byte.
+    // A library with a hot journal moves together with it, byte for byte, whether the home is
+    // on the same file system (linked) or on another (copied and compared).
+    void libraryMovesWithItsJournal_data() {
+        QTest::addColumn<bool>("otherDisk");
+        QTest::newRow("same file system") << false;
+        QTest::newRow("other file system") << true;
+    }
     void libraryMovesWithItsJournal() {
+        QFETCH(bool, otherDisk);
+        std::unique_ptr<SmallDisk> disk;
+        if (otherDisk) {
+            disk = std::make_unique<SmallDisk>(m_root->filePath(QStringLiteral("data")), QStringLiteral("8m"));
+            if (!disk->mounted()) QSKIP("mounting a tmpfs is not permitted here");
+        }
         const QString earlier = program(QStringLiteral("PicData.pmd"));
         makeLibrary(earlier, QStringLiteral("旅行"));
         const QByteArray library = bytesOf(earlier);
@@ -214,14 +258,15 @@ private slots:
         QVERIFY(!QFileInfo::exists(earlier));
     }
 
-    // A library that cannot be copied into the home stays where it is and stays in use.
+    // A library that does not fit into the home (another disk, full) stays where it is and
+    // stays in use; the settings file that did fit names it.
     void libraryThatCannotMoveStaysInUse() {
         const QString earlier = program(QStringLiteral("PicData.pmd"));
         makeLibrary(earlier, QStringLiteral("旅行"));
         desktop::iniWrite(program(QStringLiteral("fotarix.ini")), QStringLiteral("PicDb"),
                           QStringLiteral("picdbname"), earlier);
-        // A folder in the way of the work copy makes the copy fail (root may write anywhere).
-        QVERIFY(QDir().mkpath(home(QStringLiteral("PicData.pmd.moving"))));
+        SmallDisk disk(m_root->filePath(QStringLiteral("data")), QStringLiteral("64k"));
+        if (!disk.mounted()) QSKIP("mounting a tmpfs is not permitted here");
 
         {
             TFrm_Main w;
@@ -233,6 +278,7 @@ private slots:
         }
         QCOMPARE(app::readLibraryPath(), earlier);
         QVERIFY(!QFileInfo::exists(home(QStringLiteral("PicData.pmd"))));
+        QVERIFY(!QFileInfo::exists(home(QStringLiteral("PicData.pmd.moving"))));
         QCOMPARE(albumNames(earlier), QStringList{QStringLiteral("旅行")});
     }
 
