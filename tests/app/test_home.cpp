@@ -1,6 +1,7 @@
 // Where the program keeps a person's files: the home rule (XDG data folder, portable marker),
 // files an earlier version left beside the program moved without loss, shipped files found
 // in an installed layout, and a library named on the command line.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include "app/Application.h"
 #include "app/HomeMove.h"
 #include "app/LibraryArgument.h"
+#include "app/Restart.h"
 #include "app/TFrm_Main.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
@@ -366,6 +368,34 @@ private slots:
         QVERIFY(noticed(QStringLiteral("照片库文件") + wanted + QStringLiteral("不存在，系统将新建一个空的照片库！")));
         QCOMPARE(w.PicDbPath(), wanted);
         QCOMPARE(albumNames(wanted), QStringList{QStringLiteral("数码相册")});
+    }
+
+    // Opening another library through the menu while a command-line library is open: the
+    // settings file names the chosen one and the restart no longer carries the argument.
+    void openLibraryAfterCommandLineLibrary() {
+        const QString mine = m_root->filePath(QStringLiteral("elsewhere/Mine.pmd"));
+        const QString chosen = m_root->filePath(QStringLiteral("elsewhere/Chosen.pmd"));
+        makeLibrary(mine, QStringLiteral("旅行"));
+        makeLibrary(chosen, QStringLiteral("家庭"));
+        app::setRunLibrary(mine);
+        int restarts = 0;
+        app::setRestartHandler([&](const app::RestartRequest&) { ++restarts; });
+        ui::dialogs::setResponder([&](const ui::dialogs::Request&) {
+            ui::dialogs::Answer a;
+            a.text = chosen;
+            return a;
+        });
+        {
+            TFrm_Main w;
+            QVERIFY2(!w.terminated(), qPrintable(notices()));
+            QAction* open = w.findChild<QAction*>(QStringLiteral("N86"));
+            QVERIFY(open);
+            open->trigger();
+        }
+        app::setRestartHandler({});
+        QCOMPARE(restarts, 1);
+        QCOMPARE(app::readLibraryPath(), chosen);
+        QCOMPARE(app::runLibrary(), QString());
     }
 
     // A restart keeps the library argument, unless another library was opened through the
