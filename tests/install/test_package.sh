@@ -5,13 +5,13 @@
 # the frame pictures must be found from the installed location. The shipped launcher and
 # metainfo are validated and the icon is checked in every size.
 #   test_package.sh <build folder> <probe executable>
-# Exit 77 (skipped) when cpack or dpkg-deb is missing.
+# Exit 77 (skipped) when cpack, dpkg-deb or dpkg-shlibdeps (dpkg-dev) is missing.
 set -euo pipefail
 build=$1
 probe=$2
 id=org.fotarix.Fotarix
 
-for tool in cpack dpkg-deb; do
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
     if ! command -v "$tool" >/dev/null; then
         echo "test_package skipped: $tool is not installed"
         exit 77
