@@ -494,7 +494,7 @@ private slots:
     // ---- from the main window -----------------------------------------------------------
 
     // "照片放映" and "幻灯片放映" open the viewer in show mode; stopping the show closes it and
-    // the main list keeps the photo last shown selected.
+    // the main list keeps the photo last shown selected. An empty album opens nothing.
     void fromMainWindow_data() {
         QTest::addColumn<QString>("entry");
         QTest::newRow("照片放映") << "N10";
@@ -514,6 +514,7 @@ private slots:
             conn.setConnectionString(QString::fromLatin1(db::kReadWriteConnection) + path("home/PicData.pmd"));
             conn.open();
             conn.execute("insert into Album(name,parent_id,remark) values('旅行',1,'');"
+                         "insert into Album(name,parent_id,remark) values('空',1,'');"
                          "insert into parameter(parent_id,pvalue,domain_no,meaning) values(0,'False','每日一帖','')");
             const QString png = path("p.png");
             QImage image(64, 48, QImage::Format_RGB32);
@@ -535,6 +536,31 @@ private slots:
         QVERIFY(!w.terminated());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto start = [&] {
+            if (entry == u"N10") {
+                w.findChild<QAction*>(QStringLiteral("N10"))->trigger();
+            } else {
+                for (QAction* a : w.findChild<QMenu*>(QStringLiteral("PopupMenu2"))->actions())
+                    if (a->text() == QStringLiteral("幻灯片放映")) a->trigger();
+            }
+        };
+
+        // An empty album: the notice, and no viewer.
+        QTreeWidgetItem* empty = testsupport::findNode(w.tree(), QStringLiteral("空"));
+        QVERIFY(empty);
+        albums::selectTreeNode(w.tree(), empty);
+        w.browser()->TreeChange(empty);
+        ui::clearNoticeHistory();
+        {
+            testsupport::ModalWatchdog watchdog;
+            start();
+            watchdog.stop();
+            QVERIFY(watchdog.opened().isEmpty());
+        }
+        QVERIFY(!ui::noticeHistory().isEmpty());
+        QCOMPARE(ui::noticeHistory().last().text, QStringLiteral("相册【空】中现在还没有照片，无法进行编辑！"));
+        QVERIFY(w.isVisible());
+
         QTreeWidgetItem* album = testsupport::findNode(w.tree(), QStringLiteral("旅行"));
         QVERIFY(album);
         albums::selectTreeNode(w.tree(), album);
@@ -553,12 +579,7 @@ private slots:
             v->action(QStringLiteral("ActAuto"))->trigger();
             stillOpen = v->isVisible();
         });
-        if (entry == u"N10") {
-            w.findChild<QAction*>(QStringLiteral("N10"))->trigger();
-        } else {
-            for (QAction* a : w.findChild<QMenu*>(QStringLiteral("PopupMenu2"))->actions())
-                if (a->text() == QStringLiteral("幻灯片放映")) a->trigger();
-        }
+        start();
         QCOMPARE(mode, QStringLiteral("1"));
         QVERIFY(mainHidden);
         QVERIFY(!stillOpen);
