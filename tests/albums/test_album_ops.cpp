@@ -32,6 +32,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 #include "store/PhotoLibrary.h"
+#include "support/AlbumTree.h"
 #include "support/ModalDialogs.h"
 #include "support/TestLibrary.h"
 #include "support/TreeNodes.h"
@@ -116,11 +117,7 @@ class TestAlbumOps final : public QObject {
         m_tree->setHeaderHidden(true);
         m_tree->setGeometry(0, 0, 400, 500);
         m_maker = new TTreeMaker(m_window.get());
-        m_maker->setTreeView(m_tree);
-        m_maker->setDataSet(&m_library->ADOQuery1());
-        m_maker->setCaptionField(QStringLiteral("name"));
-        m_maker->setSonIDField(QStringLiteral("id"));
-        m_maker->setParentIDField(QStringLiteral("parent_id"));
+        testsupport::bindAlbumTree(*m_maker, m_tree, &m_library->ADOQuery1());
         m_commands = std::make_unique<albums::AlbumCommands>(albums::AlbumContext{
             .library = *m_library,
             .tree = m_tree,

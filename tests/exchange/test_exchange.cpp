@@ -39,7 +39,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "store/PhotoLibrary.h"
+#include "support/AlbumTree.h"
 #include "support/ModalDialogs.h"
+#include "support/TestFiles.h"
 #include "support/TestLibrary.h"
 #include "support/TreeNodes.h"
 #include "ui/AppPaths.h"
@@ -49,35 +51,14 @@
 
 namespace {
 
+using testsupport::fileBytes;
+using testsupport::noisePhoto;
+using testsupport::openConnection;
+using testsupport::writeBytes;
+
 // Names and remarks that would break a statement composed by hand.
 const QString kTopName = QStringLiteral("他说\"好\"的 'A' 相册");
 const QString kTopRemark = QStringLiteral("it's \"quoted\"; --");
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-// A photo file of noise, which compresses badly: its bytes span several library pages.
-QString makePhoto(const QString& path, int side, quint32 seed) {
-    QImage image(side, side, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
-    if (!image.save(path, "PNG")) qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-void openOn(db::Connection& connection, const QString& path, bool readOnly) {
-    connection.setConnectionString(
-        QString::fromLatin1(readOnly ? db::kReadOnlyConnection : db::kReadWriteConnection) + path);
-    connection.open();
-}
 
 qint64 addAlbum(db::Connection& library, const QString& name, qint64 parent, const QString& remark = QString()) {
     return db::insertRow(library, QStringLiteral("Album"),
@@ -139,7 +120,7 @@ struct PhotoRows {
 
 PhotoRows photoRows(const QString& path, const QString& pathPrefixToDrop = QString()) {
     db::Connection library;
-    openOn(library, path, false);
+    openConnection(library, path, false);
     const QMap<qint64, QString> paths = albumPaths(library);
     PhotoRows result;
     db::Cursor cursor(library, QStringLiteral("select id, album_id, pic_name, pic_type, create_date, modify_date, "
@@ -166,7 +147,7 @@ PhotoRows photoRows(const QString& path, const QString& pathPrefixToDrop = QStri
 bool integrityOk(const QString& path) {
     try {
         db::Connection connection;
-        openOn(connection, path, false);  // read-write: a journal left by a kill is rolled back
+        openConnection(connection, path, false);  // read-write: a journal left by a kill is rolled back
         return db::checkDatabase(connection, true).isEmpty();
     } catch (const db::DbError&) {
         return false;
@@ -260,10 +241,10 @@ void TestExchange::initTestCase() {
     qputenv("FOTARIX_HOME", m_dir.filePath(QStringLiteral("home")).toUtf8());
     QDir().mkpath(m_dir.filePath(QStringLiteral("photos")));
     for (int i = 0; i < 6; ++i)
-        m_small << makePhoto(m_dir.filePath(QStringLiteral("photos/s%1.png").arg(i)), i % 2 ? 200 : 30, quint32(i + 1));
+        m_small << noisePhoto(m_dir.filePath(QStringLiteral("photos/s%1.png").arg(i)), i % 2 ? 200 : 30, quint32(i + 1));
     // Photos of about 1.4 MB: many pages each, and enough of them to fill a small disk.
     for (int i = 0; i < 10; ++i)
-        m_big << makePhoto(m_dir.filePath(QStringLiteral("photos/b%1.png").arg(i)), 600, quint32(100 + i));
+        m_big << noisePhoto(m_dir.filePath(QStringLiteral("photos/b%1.png").arg(i)), 600, quint32(100 + i));
 }
 
 void TestExchange::init() {
@@ -286,7 +267,7 @@ void TestExchange::cleanup() {
 void TestExchange::makeSource(const QString& path, int bigPhotos) {
     QVERIFY(testsupport::copyTemplateLibrary(path));
     db::Connection library;
-    openOn(library, path, false);
+    openConnection(library, path, false);
     m_ids.clear();
     m_ids["root"] = addAlbum(library, QStringLiteral("数码相册"), 0, QStringLiteral("根"));
     m_ids["A"] = addAlbum(library, kTopName, m_ids["root"], kTopRemark);
@@ -304,7 +285,7 @@ void TestExchange::makeSource(const QString& path, int bigPhotos) {
 
 void TestExchange::openLibrary(const QString& path) {
     m_library.emplace();
-    openOn(m_library->AdoConn(), path, false);
+    openConnection(m_library->AdoConn(), path, false);
     m_library->ReloadAlbums();
 }
 
@@ -313,11 +294,7 @@ void TestExchange::makeWindow() {
     m_window = std::make_unique<QWidget>();
     m_tree = new QTreeWidget(m_window.get());
     m_maker = new TTreeMaker(m_window.get());
-    m_maker->setTreeView(m_tree);
-    m_maker->setDataSet(&m_library->ADOQuery1());
-    m_maker->setCaptionField(QStringLiteral("name"));
-    m_maker->setSonIDField(QStringLiteral("id"));
-    m_maker->setParentIDField(QStringLiteral("parent_id"));
+    testsupport::bindAlbumTree(*m_maker, m_tree, &m_library->ADOQuery1());
     m_maker->BuildTree(QStringLiteral("0"));
 }
 
@@ -382,7 +359,7 @@ void TestExchange::exportWritesPackage() {
     exchange::Outcome outcome;
     {
         db::Connection library;
-        openOn(library, m_libraryPath, false);
+        openConnection(library, m_libraryPath, false);
         outcome = exchange::exportPackage(library, request,
                                           {[&](int max) { outerMax = max; },
                                            [&](int o, int im, int i) { steps.append({o, im, i}); }});
@@ -395,7 +372,7 @@ void TestExchange::exportWritesPackage() {
     QCOMPARE(steps.last().first(), albums.size());
 
     db::Connection result;
-    openOn(result, package, true);
+    openConnection(result, package, true);
     QCOMPARE(sortedValues(albumPaths(result)), albums);
     db::Cursor top(result, QStringLiteral("select name, remark from Album where parent_id=0"));
     QVERIFY(top.next());
@@ -404,7 +381,7 @@ void TestExchange::exportWritesPackage() {
     QVERIFY(!top.next());
     // The template's own rows stay: the tips in parameter.
     db::Connection templ;
-    openOn(templ, model(), true);
+    openConnection(templ, model(), true);
     db::Cursor tips(templ, QStringLiteral("select count(*) from parameter"));
     db::Cursor copied(result, QStringLiteral("select count(*) from parameter"));
     QVERIFY(tips.next() && copied.next());
@@ -425,7 +402,7 @@ void TestExchange::importMirrorsTreeWithNewIds() {
     makeSource(m_libraryPath);
     const QString package = m_dir.filePath(QStringLiteral("lib/包.pmd"));
     db::Connection library;
-    openOn(library, m_libraryPath, false);
+    openConnection(library, m_libraryPath, false);
     QVERIFY(exchange::exportPackage(library, {package, model(), m_ids["A"], true, true}).ok);
     const QMap<qint64, QString> before = albumPaths(library);
     const PhotoRows photosBefore = photoRows(m_libraryPath);
@@ -475,7 +452,7 @@ void TestExchange::importRemapsAnyRowOrder() {
     QVERIFY(testsupport::copyTemplateLibrary(package));
     {
         db::Connection p;
-        openOn(p, package, false);
+        openConnection(p, package, false);
         p.execute(QStringLiteral("delete from Album"));
         p.execute(QStringLiteral(
             "insert into Album(id,name,parent_id,remark) values (2,'二的子',7,''),(3,'孙',4,''),(4,'子',6,''),"
@@ -485,7 +462,7 @@ void TestExchange::importRemapsAnyRowOrder() {
         addPhoto(p, 0, m_small[0], QStringLiteral("回收站.png"));
     }
     db::Connection library;
-    openOn(library, m_libraryPath, false);
+    openConnection(library, m_libraryPath, false);
     const QMap<qint64, QString> before = albumPaths(library);
     QVERIFY(exchange::importPackage(library, package, m_ids["X"], true).ok);
 
@@ -510,7 +487,7 @@ void TestExchange::exportNeverTargetsOpenLibrary() {
     const QString other = m_dir.filePath(QStringLiteral("lib/sub/../PicData.pmd"));
     QDir().mkpath(m_dir.filePath(QStringLiteral("lib/sub")));
     db::Connection library;
-    openOn(library, m_libraryPath, false);
+    openConnection(library, m_libraryPath, false);
     for (const QString& target : {m_libraryPath, link, other}) {
         const exchange::Outcome outcome = exchange::exportPackage(library, {target, model(), m_ids["A"], true, true});
         QVERIFY2(!outcome.ok, qPrintable(target));
@@ -538,15 +515,15 @@ void TestExchange::exportReplacesAnotherLibrary() {
     QVERIFY(testsupport::copyTemplateLibrary(existing));
     {
         db::Connection other;
-        openOn(other, existing, false);
+        openConnection(other, existing, false);
         const qint64 id = addAlbum(other, QStringLiteral("别的相册"), 0);
         addPhoto(other, id, m_small[5], QStringLiteral("别的.png"));
     }
     db::Connection library;
-    openOn(library, m_libraryPath, false);
+    openConnection(library, m_libraryPath, false);
     QVERIFY(exchange::exportPackage(library, {existing, model(), m_ids["B"], true, true}).ok);
     db::Connection result;
-    openOn(result, existing, true);
+    openConnection(result, existing, true);
     QCOMPARE(sortedValues(albumPaths(result)), QStringList({"B级", "B级/D级"}));
     QStringList names;
     for (const QString& row : photoRows(existing).rows) names << row.section(u'|', 1, 1);
@@ -571,7 +548,7 @@ void TestExchange::importRefusesBadPackages() {
     QString package = m_dir.filePath(QStringLiteral("lib/坏.pmd"));
     {
         db::Connection library;
-        openOn(library, m_libraryPath, false);
+        openConnection(library, m_libraryPath, false);
         QVERIFY(exchange::exportPackage(library, {package, model(), m_ids["A"], true, true}).ok);
     }
     if (kind.startsWith(u"truncated")) {
@@ -686,7 +663,7 @@ void TestExchange::exportCommand() {
     QCOMPARE(m_rebuilds, 0);
     QCOMPARE(fileBytes(m_libraryPath), before);
     db::Connection result;
-    openOn(result, package, true);
+    openConnection(result, package, true);
     QCOMPARE(sortedValues(albumPaths(result)), QStringList({"B级", "B级/D级"}));
     QVERIFY(photoRows(package).rows.isEmpty());
 }
@@ -696,7 +673,7 @@ void TestExchange::importCommand() {
     const QString package = m_dir.filePath(QStringLiteral("lib/包.pmd"));
     {
         db::Connection library;
-        openOn(library, m_libraryPath, false);
+        openConnection(library, m_libraryPath, false);
         QVERIFY(exchange::exportPackage(library, {package, model(), m_ids["B"], true, true}).ok);
     }
     openLibrary(m_libraryPath);
@@ -743,7 +720,7 @@ void TestExchange::folderExport() {
     QFETCH(bool, subAlbums);
     QVERIFY(testsupport::copyTemplateLibrary(m_libraryPath));
     db::Connection library;
-    openOn(library, m_libraryPath, false);
+    openConnection(library, m_libraryPath, false);
     const qint64 top = addAlbum(library, QStringLiteral("旅行"), 0);
     const qint64 child = addAlbum(library, QStringLiteral("海/边:1"), top);
     const qint64 grandchild = addAlbum(library, QStringLiteral("沙滩"), child);
@@ -819,7 +796,7 @@ void TestExchange::killedExchangeLosesNothing() {
     const QString readyPackage = m_dir.filePath(QStringLiteral("lib/ready.pmd"));
     {
         db::Connection library;
-        openOn(library, original, false);
+        openConnection(library, original, false);
         QVERIFY(exchange::exportPackage(library, {readyPackage, model(), m_ids["A"], true, true}).ok);
     }
     const QByteArray originalBytes = fileBytes(original);
@@ -887,7 +864,7 @@ void TestExchange::fullDiskLosesNothing() {
                                                    : m_dir.filePath(QStringLiteral("lib/包.pmd"));
     if (operation == u"import") {
         db::Connection library;
-        openOn(library, source, false);
+        openConnection(library, source, false);
         QVERIFY(exchange::exportPackage(library, {package, model(), m_ids["A"], true, true}).ok);
         m_libraryPath = disk.path() + QStringLiteral("/PicData.pmd");
         makeSource(m_libraryPath, 1);

@@ -45,7 +45,9 @@
 #include "platform/db/Query.h"
 #include "platform/image/ImageView.h"
 #include "store/PhotoLibrary.h"
+#include "support/AlbumTree.h"
 #include "support/SilentSaned.h"
+#include "support/TestFiles.h"
 #include "support/TestLibrary.h"
 #include "support/TreeNodes.h"
 #include "ui/Notice.h"
@@ -53,6 +55,8 @@
 #include "ui/WaitWindows.h"
 
 namespace {
+
+using testsupport::fileBytes;
 
 const QStringList kInfoCaptions = {
     "相机厂家", "相机型号", "固件版本", "拍摄时间", "修改时间", "曝光模式", "快门速度",
@@ -106,11 +110,6 @@ void writeCameraData(const QString& path, const QByteArray& exifThumbnail = {}) 
     }
     file->iptcData()["Iptc.Application2.Caption"] = "iptc caption";
     file->writeMetadata();
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int filesIn(const QString& dir) {
@@ -302,11 +301,7 @@ private slots:
         column->addWidget(m_status);
 
         m_maker = new TTreeMaker(m_window.get());
-        m_maker->setDataSet(&m_library.ADOQuery1());
-        m_maker->setTreeView(m_tree);
-        m_maker->setCaptionField(QStringLiteral("name"));
-        m_maker->setSonIDField(QStringLiteral("id"));
-        m_maker->setParentIDField(QStringLiteral("parent_id"));
+        testsupport::bindAlbumTree(*m_maker, m_tree, &m_library.ADOQuery1());
         m_maker->setShowFindTreeMenu(false);
 
         photos::PhotoBrowser::Context context;

@@ -31,10 +31,14 @@
 #include "platform/db/Cursor.h"
 #include "platform/db/Query.h"
 #include "store/PhotoLibrary.h"
+#include "support/AlbumTree.h"
+#include "support/TestFiles.h"
 #include "support/TestLibrary.h"
 #include "ui/Utils.h"
 
 namespace {
+
+using testsupport::fileBytes;
 
 // A photo of one colour, encoded as JPEG; noise makes it large and each one different.
 QByteArray jpegOf(QRgb colour, QSize size = {200, 150}, bool noise = false) {
@@ -66,11 +70,6 @@ qint64 bytesIn(const QString& dir) {
     qint64 total = 0;
     for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::Files)) total += info.size();
     return total;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList thumbFiles(const QString& folder) {
@@ -165,11 +164,7 @@ class TestCache final : public QObject {
                            static_cast<QWidget*>(status)})
             layout->addWidget(w);
         auto* maker = new TTreeMaker(m_window.get());
-        maker->setTreeView(m_tree);
-        maker->setDataSet(&m_library->ADOQuery1());
-        maker->setCaptionField(QStringLiteral("name"));
-        maker->setSonIDField(QStringLiteral("id"));
-        maker->setParentIDField(QStringLiteral("parent_id"));
+        testsupport::bindAlbumTree(*maker, m_tree, &m_library->ADOQuery1());
         maker->BuildTree(QStringLiteral("0"));
         m_browser = new photos::PhotoBrowser(
             {m_library.get(), maker, m_tree, listHost, previewHost, infoHost, status},

@@ -26,6 +26,7 @@
 #include "platform/image/ImageView.h"
 #include "platform/image/InfoRows.h"
 #include "store/PhotoLibrary.h"
+#include "support/AlbumTree.h"
 #include "support/TestLibrary.h"
 #include "ui/Dialogs.h"
 #include "ui/Notice.h"
@@ -130,11 +131,7 @@ class TestFullPhoto final : public QObject {
                            static_cast<QWidget*>(status)})
             layout->addWidget(w);
         auto* maker = new TTreeMaker(m_window.get());
-        maker->setTreeView(m_tree);
-        maker->setDataSet(&m_library->ADOQuery1());
-        maker->setCaptionField(QStringLiteral("name"));
-        maker->setSonIDField(QStringLiteral("id"));
-        maker->setParentIDField(QStringLiteral("parent_id"));
+        testsupport::bindAlbumTree(*maker, m_tree, &m_library->ADOQuery1());
         maker->BuildTree(QStringLiteral("0"));
         m_browser = new photos::PhotoBrowser(
             {m_library.get(), maker, m_tree, listHost, previewHost, infoHost, status},

@@ -26,6 +26,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Query.h"
 #include "store/PhotoLibrary.h"
+#include "support/AlbumTree.h"
 #include "support/TestLibrary.h"
 #include "support/TreeNodes.h"
 #include "ui/Dialogs.h"
@@ -143,11 +144,7 @@ class TestPhotoImport final : public QObject {
         context.statusBar = new QStatusBar(m_window.get());
         row->addWidget(context.statusBar);
         auto* maker = new TTreeMaker(m_window.get());
-        maker->setDataSet(&m_library->ADOQuery1());
-        maker->setTreeView(m_tree);
-        maker->setCaptionField(QStringLiteral("name"));
-        maker->setSonIDField(QStringLiteral("id"));
-        maker->setParentIDField(QStringLiteral("parent_id"));
+        testsupport::bindAlbumTree(*maker, m_tree, &m_library->ADOQuery1());
         maker->setShowFindTreeMenu(false);
         context.library = m_library.get();
         context.treeMaker = maker;

@@ -41,7 +41,9 @@
 #include "platform/db/SqlText.h"
 #include "platform/image/ImageView.h"
 #include "store/PhotoLibrary.h"
+#include "support/AlbumTree.h"
 #include "support/ModalDialogs.h"
+#include "support/TestFiles.h"
 #include "support/TestLibrary.h"
 #include "support/TreeNodes.h"
 #include "ui/Dialogs.h"
@@ -51,6 +53,8 @@
 #include "ui/WaitWindows.h"
 
 namespace {
+
+using testsupport::fileBytes;
 
 const QString kReadOnlyText = QStringLiteral("当前照片库是以只读方式打开的，不能进行修改！");
 
@@ -63,11 +67,6 @@ QByteArray jpegBytes(int w, int h, QColor colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 90);
     return bytes;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -229,11 +228,7 @@ class TestPhotoOps final : public QObject {
         row->addLayout(right, 1);
 
         m_maker = new TTreeMaker(m_window.get());
-        m_maker->setDataSet(&m_library->ADOQuery1());
-        m_maker->setTreeView(m_tree);
-        m_maker->setCaptionField(QStringLiteral("name"));
-        m_maker->setSonIDField(QStringLiteral("id"));
-        m_maker->setParentIDField(QStringLiteral("parent_id"));
+        testsupport::bindAlbumTree(*m_maker, m_tree, &m_library->ADOQuery1());
         m_maker->setShowFindTreeMenu(false);
 
         photos::PhotoBrowser::Context context;

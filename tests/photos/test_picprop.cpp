@@ -38,10 +38,11 @@
 #include "platform/image/ImageIo.h"
 #include "platform/image/InfoRows.h"
 #include "store/PhotoLibrary.h"
+#include "support/AlbumTree.h"
 #include "support/TestLibrary.h"
 #include "ui/Notice.h"
-#include "ui/Utils.h"
 #include "ui/TMsgForm.h"
+#include "ui/Utils.h"
 
 namespace {
 
@@ -474,11 +475,7 @@ private slots:
         auto* status = new QStatusBar(&window);
         previewHost->resize(400, 300);
         TTreeMaker maker(&window);
-        maker.setTreeView(tree);
-        maker.setDataSet(&lib.ADOQuery1());
-        maker.setCaptionField(QStringLiteral("name"));
-        maker.setSonIDField(QStringLiteral("id"));
-        maker.setParentIDField(QStringLiteral("parent_id"));
+        testsupport::bindAlbumTree(maker, tree, &lib.ADOQuery1());
         maker.BuildTree(QStringLiteral("0"));
         photos::PhotoBrowser browser({&lib, &maker, tree, listHost, previewHost, infoHost, status});
         window.show();

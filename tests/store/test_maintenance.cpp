@@ -36,6 +36,7 @@
 #include "store/TFrm_DBManage.h"
 #include "store/TFrm_DBProp.h"
 #include "support/ModalDialogs.h"
+#include "support/TestFiles.h"
 #include "support/TestLibrary.h"
 #include "ui/AppPaths.h"
 #include "ui/Dialogs.h"
@@ -43,43 +44,22 @@
 
 namespace {
 
+using testsupport::fileBytes;
+using testsupport::noisePhoto;
+using testsupport::openConnection;
+using testsupport::writeBytes;
+
 const QString kBackupFailed = QStringLiteral("备份照片库时出现错误！");
 const QString kRestoreFailed = QStringLiteral("恢复照片库时出现错误！");
 const QString kOptimiseFailed = QStringLiteral("优化照片库失败！照片库未作任何改动。");
 const QString kRepairFailed = QStringLiteral("修复照片库失败！照片库未作任何改动。");
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-// A photo file of noise, which compresses badly: its bytes span several library pages.
-QString makePhoto(const QString& path, int side, quint32 seed) {
-    QImage image(side, side, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
-    if (!image.save(path, "PNG")) qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-void openOn(db::Connection& connection, const QString& path, bool readOnly = true) {
-    connection.setConnectionString(
-        QString::fromLatin1(readOnly ? db::kReadOnlyConnection : db::kReadWriteConnection) + path);
-    connection.open();
-}
 
 // The rows of a library as text, photos by their bytes' digest, for comparing two files.
 QStringList dumpRows(const QString& path) {
     static QTemporaryDir scratchDir;
     const QString scratch = scratchDir.filePath(QStringLiteral("blob"));
     db::Connection connection;
-    openOn(connection, path);
+    openConnection(connection, path);
     db::Query query(&connection);
     QStringList rows;
     const auto dump = [&](const QString& sql) {
@@ -109,7 +89,7 @@ QStringList dumpRows(const QString& path) {
 bool integrityOk(const QString& path) {
     try {
         db::Connection connection;
-        openOn(connection, path);
+        openConnection(connection, path);
         return db::checkDatabase(connection, true).isEmpty();
     } catch (const db::DbError&) {
         return false;
@@ -119,7 +99,7 @@ bool integrityOk(const QString& path) {
 // Every photo of the library against the file it was added from: id -> true when identical.
 QMap<qint64, bool> photosAgainstSources(const QString& path, const QString& scratch) {
     db::Connection connection;
-    openOn(connection, path);
+    openConnection(connection, path);
     db::Query query(&connection);
     query.setSql(QStringLiteral("select * from picture order by id"));
     query.open();
@@ -212,7 +192,7 @@ void TestMaintenance::initTestCase() {
     QDir().mkpath(m_dir.filePath(QStringLiteral("photos")));
     // Small photos that sit in a table page, and large ones spread over several pages.
     for (int i = 0; i < 24; ++i)
-        m_photoFiles << makePhoto(m_dir.filePath(QStringLiteral("photos/p%1.png").arg(i)), i % 3 ? 220 : 40,
+        m_photoFiles << noisePhoto(m_dir.filePath(QStringLiteral("photos/p%1.png").arg(i)), i % 3 ? 220 : 40,
                                   quint32(i + 1));
 }
 
@@ -237,7 +217,7 @@ void TestMaintenance::cleanup() {
 void TestMaintenance::makeLibrary(const QString& path, int photos) {
     QVERIFY(testsupport::copyTemplateLibrary(path));
     store::PhotoLibrary library;
-    openOn(library.AdoConn(), path, false);
+    openConnection(library.AdoConn(), path, false);
     library.ExecuteSql(QStringLiteral("insert into Album(name,parent_id,remark) values('数码相册',0,'根'),"
                                       "('旅行',1,'it''s'),('家人',1,''),('海边',2,'夏天')"));
     for (int i = 0; i < photos; ++i) {
@@ -259,7 +239,7 @@ void TestMaintenance::makeLibrary(const QString& path, int photos) {
 
 void TestMaintenance::openLibrary(const QString& path) {
     m_library.emplace();
-    openOn(m_library->AdoConn(), path, false);
+    openConnection(m_library->AdoConn(), path, false);
     m_library->ReloadAlbums();
 }
 
@@ -404,7 +384,7 @@ void TestMaintenance::restoreRefusesDamagedFiles() {
     } else if (damage == u"other") {
         db::Connection other;
         QFile(source).open(QIODevice::WriteOnly);
-        openOn(other, source, false);
+        openConnection(other, source, false);
         other.execute(QStringLiteral("create table notes(id integer primary key, text)"));
     } else {
         makeLibrary(source, 12);
@@ -553,7 +533,7 @@ void TestMaintenance::repairRecoversReadableRows() {
     qint64 page = 0, pageSize = 0;
     {
         db::Connection connection;
-        openOn(connection, m_libraryPath);
+        openConnection(connection, m_libraryPath);
         db::Query query(&connection);
         query.setSql(QStringLiteral("select pageno from dbstat where name='picture' and pagetype='%1'%2 order by pageno")
                          .arg(pageType, pageType == u"overflow" ? QStringLiteral(" and path like '%+000000'") : QString()));

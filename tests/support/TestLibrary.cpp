@@ -33,4 +33,10 @@ bool copyTemplateLibrary(const QString& path) {
            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
 }
 
+void openConnection(db::Connection& connection, const QString& path, bool readOnly) {
+    connection.setConnectionString(
+        QLatin1String(readOnly ? db::kReadOnlyConnection : db::kReadWriteConnection) + path);
+    connection.open();
+}
+
 }  // namespace testsupport

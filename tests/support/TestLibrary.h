@@ -2,6 +2,10 @@
 
 class QString;
 
+namespace db {
+class Connection;
+}
+
 // Library files for tests: made from the schema the template library is built from, or
 // copies of the template itself.
 namespace testsupport {
@@ -17,5 +21,9 @@ bool makeEmptyLibrary(const QString& path);
 // Copies the template library the build made (Model.dll in FOTARIX_BUILD_DIR) to path, which
 // must not exist yet, and makes the copy writable by its owner. False when either fails.
 bool copyTemplateLibrary(const QString& path);
+
+// Opens connection on the library file at path, read-only unless told otherwise. Raises
+// db::DbError when it cannot be opened.
+void openConnection(db::Connection& connection, const QString& path, bool readOnly = true);
 
 }  // namespace testsupport

@@ -30,6 +30,7 @@
 #include "platform/image/ImageIo.h"
 #include "platform/image/ImageView.h"
 #include "store/PhotoLibrary.h"
+#include "support/AlbumTree.h"
 #include "support/TestLibrary.h"
 #include "ui/Dialogs.h"
 #include "ui/Notice.h"
@@ -611,11 +612,7 @@ private slots:
                            static_cast<QWidget*>(status)})
             layout->addWidget(w);
         auto* maker = new TTreeMaker(&window);
-        maker->setTreeView(tree);
-        maker->setDataSet(&photos.ADOQuery1());
-        maker->setCaptionField(QStringLiteral("name"));
-        maker->setSonIDField(QStringLiteral("id"));
-        maker->setParentIDField(QStringLiteral("parent_id"));
+        testsupport::bindAlbumTree(*maker, tree, &photos.ADOQuery1());
         maker->BuildTree(QStringLiteral("0"));
         photos::PhotoBrowser browser(
             {&photos, maker, tree, listHost, previewHost, infoHost, status}, &window);

@@ -35,21 +35,23 @@
 #include "albums/TreeHooks.h"
 #include "photos/PhotoBrowser.h"
 #include "photos/PhotoListView.h"
+#include "photos/TFrm_PicProp.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Query.h"
 #include "platform/image/Codecs.h"
 #include "platform/image/ImageView.h"
 #include "store/PhotoLibrary.h"
+#include "support/AlbumTree.h"
 #include "support/ModalDialogs.h"
+#include "support/TestFiles.h"
 #include "support/TestLibrary.h"
 #include "ui/AppPaths.h"
 #include "ui/Dialogs.h"
 #include "ui/HelpWindow.h"
-#include "ui/TFrm_About.h"
 #include "ui/Notice.h"
+#include "ui/TFrm_About.h"
 #include "ui/TMsgForm.h"
 #include "ui/Utils.h"
-#include "photos/TFrm_PicProp.h"
 #include "viewer/DecodeAhead.h"
 #include "viewer/SlideShow.h"
 #include "viewer/TFrm_Resize.h"
@@ -58,6 +60,8 @@
 #include "viewer/ViewerOpening.h"
 
 namespace {
+
+using testsupport::fileBytes;
 
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kGreen = qRgb(0, 255, 0);
@@ -118,11 +122,6 @@ QByteArray encoded(const QImage& img, const char* format) {
     return bytes;
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool sameRgb(const QImage& a, const QImage& b) {
     return a.size() == b.size() &&
            a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
@@ -168,11 +167,7 @@ public:
         auto* status = new QStatusBar(&window);
         previewHost->resize(300, 200);
         maker = std::make_unique<TTreeMaker>(&window);
-        maker->setTreeView(tree);
-        maker->setDataSet(&lib.ADOQuery1());
-        maker->setCaptionField(QStringLiteral("name"));
-        maker->setSonIDField(QStringLiteral("id"));
-        maker->setParentIDField(QStringLiteral("parent_id"));
+        testsupport::bindAlbumTree(*maker, tree, &lib.ADOQuery1());
         maker->BuildTree(QStringLiteral("0"));
         browser = std::make_unique<photos::PhotoBrowser>(
             photos::PhotoBrowser::Context{&lib, maker.get(), tree, listHost, previewHost, infoHost, status});

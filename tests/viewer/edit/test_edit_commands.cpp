@@ -23,6 +23,7 @@
 #include "platform/image/ImageIo.h"
 #include "platform/image/ImageView.h"
 #include "store/PhotoLibrary.h"
+#include "support/AlbumTree.h"
 #include "support/ModalDialogs.h"
 #include "support/TestLibrary.h"
 #include "ui/Dialogs.h"
@@ -102,11 +103,7 @@ class TestEditCommands final : public QObject {
         auto* status = new QStatusBar(m_window.get());
         previewHost->resize(300, 200);
         m_maker = std::make_unique<TTreeMaker>(m_window.get());
-        m_maker->setTreeView(m_tree);
-        m_maker->setDataSet(&m_lib->ADOQuery1());
-        m_maker->setCaptionField(QStringLiteral("name"));
-        m_maker->setSonIDField(QStringLiteral("id"));
-        m_maker->setParentIDField(QStringLiteral("parent_id"));
+        testsupport::bindAlbumTree(*m_maker, m_tree, &m_lib->ADOQuery1());
         m_maker->BuildTree(QStringLiteral("0"));
         m_browser = std::make_unique<photos::PhotoBrowser>(photos::PhotoBrowser::Context{
             m_lib.get(), m_maker.get(), m_tree, listHost, previewHost, infoHost, status});
