@@ -80,18 +80,17 @@ QString freeName(const QString& folder, const QString& fileName) {
     return candidate;
 }
 
-// Moves a whole folder that the home does not have yet; it is removed only when every file
-// in it arrived.
-void moveFolder(const QString& from, const QString& to) {
+// Copies a whole folder that the home does not have yet. The original stays: the desktop may
+// still use files in it (a wallpaper set from there, the screen saver registered there).
+void copyFolder(const QString& from, const QString& to) {
     if (!QFileInfo(from).isDir() || QFileInfo::exists(to)) return;
-    bool all = true;
     QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         const QString target = to + u'/' + QDir(from).relativeFilePath(file);
-        all = QDir().mkpath(QFileInfo(target).path()) && moveChecked(file, target) && all;
+        QDir().mkpath(QFileInfo(target).path());
+        copyChecked(file, target);
     }
-    if (all) QDir(from).removeRecursively();
 }
 
 }  // namespace
@@ -130,7 +129,7 @@ QStringList moveEarlierHome() {
             told << QStringLiteral("照片库“%1”未能移到“%2”，仍在原处使用。").arg(library, home);
         }
     }
-    moveFolder(earlier + QStringLiteral("system"), home + QStringLiteral("system"));
+    copyFolder(earlier + QStringLiteral("system"), home + QStringLiteral("system"));
     return told;
 }
 

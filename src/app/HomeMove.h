@@ -8,10 +8,12 @@
 namespace app {
 
 // Runs when the home is not the executable's folder and was not chosen through FOTARIX_HOME.
-// Every file is linked into the home (same file system) or copied under a work name, compared
-// byte for byte with the original and renamed into place, and only then removed from beside the
-// program; nothing in the home is overwritten (a name in use gets a numbered one). A library that cannot be moved stays where
-// it is and the settings file keeps naming it. Answers one sentence per library for the
+// The settings file and the libraries there are moved: each file is linked into the home (same
+// file system) or copied under a work name, compared byte for byte and renamed into place, and
+// only then removed from beside the program. Nothing in the home is overwritten (a name in use
+// gets a numbered one). A library that cannot be moved stays where it is and the settings file
+// keeps naming it. The "system" folder is copied, not moved: the desktop may still use files
+// in it (a wallpaper, the registered screen saver). Answers one sentence per library for the
 // person: where it is now.
 QStringList moveEarlierHome();
 

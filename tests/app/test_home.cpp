@@ -183,8 +183,9 @@ private slots:
         qunsetenv("FOTARIX_HOME");
     }
 
-    // The settings file, the library and the system folder an earlier version kept in the
-    // build folder arrive in the home with the same bytes and are used from there.
+    // The settings file and the library an earlier version kept in the build folder arrive in
+    // the home with the same bytes and are used from there; the system folder is copied (the
+    // desktop may still use a wallpaper in it).
     void earlierFilesMoveIntoTheHome() {
         const QString earlier = program(QStringLiteral("PicData.pmd"));
         makeLibrary(earlier, QStringLiteral("旅行"));
@@ -203,8 +204,9 @@ private slots:
         QCOMPARE(app::readLibraryPath(), moved);
         QCOMPARE(app::ReadAppSetting(QStringLiteral("显示状态栏")), QStringLiteral("False"));
         QCOMPARE(bytesOf(home(QStringLiteral("system/sub/registry.ini"))), QByteArray("[Desktop]\nWallpaper=x\n"));
-        for (const char* gone : {"PicData.pmd", "fotarix.ini", "system"})
+        for (const char* gone : {"PicData.pmd", "fotarix.ini"})
             QVERIFY2(!QFileInfo::exists(program(QLatin1String(gone))), gone);
+        QCOMPARE(bytesOf(program(QStringLiteral("system/sub/registry.ini"))), QByteArray("[Desktop]\nWallpaper=x\n"));
     }
 
     // A library with a hot journal moves together with it, byte for byte, whether the home is
