@@ -32,6 +32,7 @@
 #include "store/PhotoLibrary.h"
 #include "support/AlbumTree.h"
 #include "support/TestLibrary.h"
+#include "support/TestPictures.h"
 #include "ui/Dialogs.h"
 #include "ui/Notice.h"
 #include "ui/Utils.h"
@@ -43,18 +44,11 @@
 
 namespace {
 
-const QRgb kTop = qRgb(220, 30, 30);   // the top rows of the test photo
-const QRgb kBody = qRgb(30, 60, 220);  // the rest
-const QColor kBackground(0, 200, 0);   // the preview's background, for uncovered corners
+using testsupport::orientedPhoto;
 
-// A photo whose top quarter is red: where the red is tells how it was turned.
-QImage orientedPhoto(int width = 80, int height = 40) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(kBody);
-    for (int y = 0; y < height / 4; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, kTop);
-    return image;
-}
+const QRgb kTop = testsupport::kOrientedTop;    // the top rows of the test photo
+const QRgb kBody = testsupport::kOrientedBody;  // the rest
+const QColor kBackground(0, 200, 0);            // the preview's background, for uncovered corners
 
 bool near(QRgb a, QRgb b, int tolerance = 40) {
     return std::abs(qRed(a) - qRed(b)) <= tolerance &&

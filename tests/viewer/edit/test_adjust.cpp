@@ -28,6 +28,7 @@
 #include "platform/image/ImageIo.h"
 #include "platform/image/ImageProcessing.h"
 #include "platform/image/ImageView.h"
+#include "support/TestPictures.h"
 #include "ui/AppPaths.h"
 #include "ui/Dialogs.h"
 #include "viewer/edit/ClipCanvas.h"
@@ -39,17 +40,10 @@
 
 namespace {
 
-const QRgb kRed = qRgb(220, 30, 30);
-const QRgb kBlue = qRgb(30, 60, 220);
+using testsupport::orientedPhoto;  // 80 x 40 unless told otherwise
 
-// 80 x 40, the top quarter red, the rest blue: where the red is tells how it was turned.
-QImage orientedPhoto() {
-    QImage image(80, 40, QImage::Format_RGB32);
-    image.fill(kBlue);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 80; ++x) image.setPixel(x, y, kRed);
-    return image;
-}
+const QRgb kRed = testsupport::kOrientedTop;
+const QRgb kBlue = testsupport::kOrientedBody;
 
 // A smooth chart whose every pixel tells where it came from.
 QImage chart(int width, int height) {

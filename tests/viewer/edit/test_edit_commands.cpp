@@ -26,6 +26,7 @@
 #include "support/AlbumTree.h"
 #include "support/ModalDialogs.h"
 #include "support/TestLibrary.h"
+#include "support/TestPictures.h"
 #include "ui/Dialogs.h"
 #include "viewer/TFrm_View.h"
 #include "viewer/ViewerContext.h"
@@ -39,17 +40,11 @@
 
 namespace {
 
-const QRgb kRed = qRgb(220, 30, 30);
-const QRgb kBlue = qRgb(30, 60, 220);
+const QRgb kRed = testsupport::kOrientedTop;
+const QRgb kBlue = testsupport::kOrientedBody;
 
 // 300 x 200, the top quarter red: where the red is tells how it was turned.
-QImage orientedPhoto() {
-    QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(kBlue);
-    for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 300; ++x) image.setPixel(x, y, kRed);
-    return image;
-}
+QImage orientedPhoto() { return testsupport::orientedPhoto(300, 200); }
 
 bool near(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12 &&
