@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -18,7 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
-#include "ui/AppPaths.h"
+#include "support/ProgramFolder.h"
 #include "ui/Dialogs.h"
 #include "ui/Notice.h"
 
@@ -44,13 +43,7 @@ class TestApplication final : public QObject {
 private slots:
     void initTestCase() {
         app::setUpApplication();
-        const QString program = m_root.filePath("program/");
-        QDir().mkpath(program);
-        QVERIFY(QFile::copy(qEnvironmentVariable("FOTARIX_BUILD_DIR") + "/Model.dll", program + "Model.dll"));
-        ui::paths::setProgramDir(program);
-        qputenv("FOTARIX_HOME", m_root.filePath("home").toUtf8());
-        qputenv("TMPDIR", m_root.filePath("tmp").toUtf8());
-        QDir().mkpath(m_root.filePath("tmp"));
+        QVERIFY(testsupport::setUpProgramFolder(m_root.path()));
     }
     void init() {
         m_asked.clear();

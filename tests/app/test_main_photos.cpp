@@ -2,7 +2,6 @@
 // of the list, and a photo dragged from the real list onto another album.
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -28,8 +27,8 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Query.h"
 #include "support/ModalDialogs.h"
+#include "support/ProgramFolder.h"
 #include "support/TreeNodes.h"
-#include "ui/AppPaths.h"
 #include "ui/Dialogs.h"
 #include "ui/Notice.h"
 
@@ -56,13 +55,7 @@ class TestMainPhotos final : public QObject {
 private slots:
     void init() {
         m_root = new QTemporaryDir;
-        const QString program = m_root->filePath("program/");
-        QDir().mkpath(program);
-        QVERIFY(QFile::copy(qEnvironmentVariable("FOTARIX_BUILD_DIR") + "/Model.dll", program + "Model.dll"));
-        ui::paths::setProgramDir(program);
-        qputenv("FOTARIX_HOME", m_root->filePath("home").toUtf8());
-        qputenv("TMPDIR", m_root->filePath("tmp").toUtf8());
-        QDir().mkpath(m_root->filePath("tmp"));
+        QVERIFY(testsupport::setUpProgramFolder(m_root->path()));
         ui::dialogs::setResponder([](const ui::dialogs::Request&) {
             ui::dialogs::Answer a;
             a.button = QMessageBox::Ok;

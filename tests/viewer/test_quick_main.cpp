@@ -1,7 +1,6 @@
 // Every entry of the main window that carries a quick image command (menu, pop-up menus and
 // the print tool button) reaches it and acts on the photo in the preview.
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -18,8 +17,8 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Query.h"
 #include "platform/image/ImageView.h"
+#include "support/ProgramFolder.h"
 #include "support/TreeNodes.h"
-#include "ui/AppPaths.h"
 #include "ui/Dialogs.h"
 #include "viewer/Wallpaper.h"
 #include "viewer/WallpaperStore.h"
@@ -60,14 +59,7 @@ class TestQuickMain final : public QObject {
 private slots:
     void init() {
         m_root = std::make_unique<QTemporaryDir>();
-        const QString program = m_root->filePath("program/");
-        QDir().mkpath(program);
-        QVERIFY(QFile::copy(qEnvironmentVariable("FOTARIX_BUILD_DIR") + "/Model.dll",
-                            program + "Model.dll"));
-        ui::paths::setProgramDir(program);
-        qputenv("FOTARIX_HOME", m_root->filePath("home").toUtf8());
-        qputenv("TMPDIR", m_root->filePath("tmp").toUtf8());
-        QDir().mkpath(m_root->filePath("tmp"));
+        QVERIFY(testsupport::setUpProgramFolder(m_root->path()));
         // The desktop is a GNOME one on a private keyfile, never the machine's own.
         qputenv("GSETTINGS_BACKEND", "keyfile");
         qputenv("XDG_CONFIG_HOME", m_root->filePath("config").toUtf8());

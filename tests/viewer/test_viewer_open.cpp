@@ -2,7 +2,6 @@
 // "查看编辑" and "照片处理" tool buttons, the "照片处理" menu entry and the list's "编辑照片".
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -22,8 +21,8 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Query.h"
 #include "support/ModalDialogs.h"
+#include "support/ProgramFolder.h"
 #include "support/TreeNodes.h"
-#include "ui/AppPaths.h"
 #include "ui/Dialogs.h"
 #include "viewer/TFrm_View.h"
 
@@ -39,13 +38,7 @@ class TestViewerOpen final : public QObject {
 private slots:
     void init() {
         m_root = std::make_unique<QTemporaryDir>();
-        const QString program = m_root->filePath("program/");
-        QDir().mkpath(program);
-        QVERIFY(QFile::copy(qEnvironmentVariable("FOTARIX_BUILD_DIR") + "/Model.dll", program + "Model.dll"));
-        ui::paths::setProgramDir(program);
-        qputenv("FOTARIX_HOME", m_root->filePath("home").toUtf8());
-        qputenv("TMPDIR", m_root->filePath("tmp").toUtf8());
-        QDir().mkpath(m_root->filePath("tmp"));
+        QVERIFY(testsupport::setUpProgramFolder(m_root->path()));
         ui::dialogs::setResponder([](const ui::dialogs::Request&) { return ui::dialogs::Answer{}; });
         { TFrm_Main first; }   // creates the library with its root album
 
