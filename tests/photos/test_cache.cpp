@@ -12,13 +12,12 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRandomGenerator>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
-#include "albums/TTreeMaker.h"
+#include "BrowserWindow.h"
+
 #include "photos/PhotoBrowser.h"
 #include "photos/PhotoListView.h"
 #include "photos/PhotoSearchModel.h"
@@ -31,7 +30,6 @@
 #include "platform/db/Cursor.h"
 #include "platform/db/Query.h"
 #include "store/PhotoLibrary.h"
-#include "support/AlbumTree.h"
 #include "support/TestFiles.h"
 #include "support/TestLibrary.h"
 #include "ui/Utils.h"
@@ -151,24 +149,11 @@ class TestCache final : public QObject {
     // The main window's parts around a browser on the library (a start of the program).
     void openWindow() {
         m_library->ReloadAlbums();
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(700, 600);
-        auto* layout = new QVBoxLayout(m_window.get());
-        m_tree = new QTreeWidget;
-        auto* listHost = new QWidget;
-        auto* previewHost = new QWidget;
-        auto* infoHost = new QWidget;
-        for (QWidget* host : {listHost, previewHost, infoHost}) new QVBoxLayout(host);
-        auto* status = new QStatusBar;
-        for (QWidget* w : {static_cast<QWidget*>(m_tree), listHost, previewHost, infoHost,
-                           static_cast<QWidget*>(status)})
-            layout->addWidget(w);
-        auto* maker = new TTreeMaker(m_window.get());
-        testsupport::bindAlbumTree(*maker, m_tree, &m_library->ADOQuery1());
-        maker->BuildTree(QStringLiteral("0"));
-        m_browser = new photos::PhotoBrowser(
-            {m_library.get(), maker, m_tree, listHost, previewHost, infoHost, status},
-            m_window.get());
+        m_window.reset();
+        BrowserWindow parts = makeBrowserWindow(*m_library);
+        m_window = std::move(parts.window);
+        m_tree = parts.tree;
+        m_browser = parts.browser;
         m_window->show();
     }
 

@@ -5,14 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <memory>
+
+#include "BrowserWindow.h"
 
 #include "albums/TTreeMaker.h"
 #include "albums/TreeHooks.h"
@@ -26,7 +26,6 @@
 #include "platform/image/ImageView.h"
 #include "platform/image/InfoRows.h"
 #include "store/PhotoLibrary.h"
-#include "support/AlbumTree.h"
 #include "support/TestLibrary.h"
 #include "ui/Dialogs.h"
 #include "ui/Notice.h"
@@ -118,26 +117,13 @@ class TestFullPhoto final : public QObject {
         }
         m_library->ReloadAlbums();
 
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(700, 600);
-        auto* layout = new QVBoxLayout(m_window.get());
-        m_tree = new QTreeWidget;
-        auto* listHost = new QWidget;
-        auto* previewHost = new QWidget;
-        auto* infoHost = new QWidget;
-        for (QWidget* host : {listHost, previewHost, infoHost}) new QVBoxLayout(host);
-        auto* status = new QStatusBar;
-        for (QWidget* w : {static_cast<QWidget*>(m_tree), listHost, previewHost, infoHost,
-                           static_cast<QWidget*>(status)})
-            layout->addWidget(w);
-        auto* maker = new TTreeMaker(m_window.get());
-        testsupport::bindAlbumTree(*maker, m_tree, &m_library->ADOQuery1());
-        maker->BuildTree(QStringLiteral("0"));
-        m_browser = new photos::PhotoBrowser(
-            {m_library.get(), maker, m_tree, listHost, previewHost, infoHost, status},
-            m_window.get());
+        m_window.reset();
+        BrowserWindow parts = makeBrowserWindow(*m_library);
+        m_window = std::move(parts.window);
+        m_tree = parts.tree;
+        m_browser = parts.browser;
         m_commands = new photos::PhotoCommands(
-            {m_library.get(), m_browser, m_tree, maker, m_window.get()}, m_window.get());
+            {m_library.get(), m_browser, m_tree, parts.maker, m_window.get()}, m_window.get());
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
