@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -41,6 +40,7 @@
 #include "store/PhotoLibrary.h"
 #include "support/AlbumTree.h"
 #include "support/ModalDialogs.h"
+#include "support/SmallDisk.h"
 #include "support/TestFiles.h"
 #include "support/TestLibrary.h"
 #include "support/TreeNodes.h"
@@ -163,24 +163,6 @@ QStringList noticeTexts() {
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
-
-// A tmpfs of the given size mounted on a fresh folder for as long as the object lives.
-class SmallDisk final {
-public:
-    explicit SmallDisk(const QString& size) {
-        const QByteArray options = "size=" + size.toLatin1();
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallDisk() {
-        if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
 
 }  // namespace
 
@@ -853,7 +835,7 @@ void TestExchange::fullDiskLosesNothing_data() {
 
 void TestExchange::fullDiskLosesNothing() {
     QFETCH(QString, operation);
-    SmallDisk disk(QStringLiteral("8m"));
+    testsupport::SmallDisk disk(QStringLiteral("8m"));
     if (!disk.mounted()) QSKIP("mounting a tmpfs is not permitted here: the full-disk case needs root");
 
     // About 14 MB of photos: more than the small disk takes. For the import the library lies on

@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 
-#include <sys/mount.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,6 +35,7 @@
 #include "store/TFrm_DBManage.h"
 #include "store/TFrm_DBProp.h"
 #include "support/ModalDialogs.h"
+#include "support/SmallDisk.h"
 #include "support/TestFiles.h"
 #include "support/TestLibrary.h"
 #include "ui/AppPaths.h"
@@ -117,25 +117,6 @@ QStringList noticeTexts() {
     for (const ui::NoticeRecord& record : ui::noticeHistory()) texts << record.text;
     return texts;
 }
-
-// A tmpfs of the given size mounted on a fresh folder for as long as the object lives.
-class SmallDisk final {
-public:
-    explicit SmallDisk(const QString& size) {
-        const QByteArray options = "size=" + size.toLatin1();
-        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0)
-            m_mounted = true;
-    }
-    ~SmallDisk() {
-        if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
 
 }  // namespace
 
@@ -663,7 +644,7 @@ void TestMaintenance::fullDiskChangesNothing_data() {
 
 void TestMaintenance::fullDiskChangesNothing() {
     QFETCH(QString, operation);
-    SmallDisk disk(operation == u"backup" || operation == u"restore" ? QStringLiteral("8m") : QStringLiteral("2m"));
+    testsupport::SmallDisk disk(operation == u"backup" || operation == u"restore" ? QStringLiteral("8m") : QStringLiteral("2m"));
     if (!disk.mounted()) QSKIP("mounting a tmpfs is not permitted here: the full-disk case needs root");
 
     // The library (about 5 MB) on the small disk for a restore; elsewhere the disk holds the
