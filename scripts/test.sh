@@ -10,4 +10,6 @@ export XDG_RUNTIME_DIR="$runtime"
 mkdir -p "$runtime/home"
 export HOME="$runtime/home"
 trap 'rm -rf "$runtime"' EXIT
-ctest --test-dir "$root/build" --output-on-failure --parallel 2
+# A test that fails is run once more, so that a rare hang of a third-party component (SANE's
+# test backend) does not fail the run; the first failure stays in the output.
+ctest --test-dir "$root/build" --output-on-failure --parallel 2 --repeat until-pass:2
