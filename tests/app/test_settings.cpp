@@ -23,6 +23,7 @@
 #include "platform/media/MusicPlayer.h"
 #include "show/MusicListPage.h"
 #include "store/PhotoLibrary.h"
+#include "support/MediaTestMain.h"
 #include "support/TestLibrary.h"
 #include "support/WavFile.h"
 #include "ui/Dialogs.h"
@@ -551,16 +552,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // Qt, the sound server client and GStreamer write under these; the GStreamer back end
-    // plays without a sound card.
-    QTemporaryDir env;
-    QDir().mkpath(env.filePath("home"));
-    QDir().mkpath(env.filePath("run"));
-    QFile::setPermissions(env.filePath("run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", env.filePath("home").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", env.filePath("run").toUtf8());
-    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    const auto env = testsupport::prepareMediaEnvironment();
     QApplication app(argc, argv);
     TestSettings test;
     return QTest::qExec(&test, argc, argv);

@@ -35,6 +35,7 @@
 #include "show/MusicRows.h"
 #include "show/SlideShowMusic.h"
 #include "store/PhotoLibrary.h"
+#include "support/MediaTestMain.h"
 #include "support/ModalDialogs.h"
 #include "support/TestLibrary.h"
 #include "support/TreeNodes.h"
@@ -589,16 +590,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // Qt, the sound server client and GStreamer write under these; keep them out of the
-    // user's own folders. The GStreamer back end plays without a sound card.
-    QTemporaryDir env;
-    QDir().mkpath(env.filePath("home"));
-    QDir().mkpath(env.filePath("run"));
-    QFile::setPermissions(env.filePath("run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", env.filePath("home").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", env.filePath("run").toUtf8());
-    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    const auto env = testsupport::prepareMediaEnvironment();
     QApplication app(argc, argv);
     TestSlideShow test;
     return QTest::qExec(&test, argc, argv);
